@@ -1,0 +1,32 @@
+// Linux stand-in for <objbase.h>: the COM entry points the tool calls.
+#pragma once
+
+#include <windows.h>
+
+typedef enum tagCOINIT {
+    COINIT_APARTMENTTHREADED = 0x2,
+    COINIT_MULTITHREADED = 0x0,
+    COINIT_DISABLE_OLE1DDE = 0x4,
+    COINIT_SPEED_OVER_MEMORY = 0x8,
+} COINIT;
+
+typedef enum tagCLSCTX {
+    CLSCTX_INPROC_SERVER = 0x1,
+    CLSCTX_INPROC_HANDLER = 0x2,
+    CLSCTX_LOCAL_SERVER = 0x4,
+    CLSCTX_REMOTE_SERVER = 0x10,
+} CLSCTX;
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
+
+EXTERN_C HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coInit);
+EXTERN_C void WINAPI CoUninitialize(void);
+EXTERN_C HRESULT WINAPI CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID iid,
+                                         LPVOID* object);
+EXTERN_C LPVOID WINAPI CoTaskMemAlloc(SIZE_T size);
+EXTERN_C void WINAPI CoTaskMemFree(LPVOID memory);
