@@ -1,0 +1,7 @@
+#include "app/Globals.h"
+
+uint32_t g_vendorId = DEFAULT_VENDOR_ID;
+std::atomic<bool> g_displayPaused{false};
+int32_t g_dumpFrame = 0;
+int32_t g_frameCounter = 0;
+std::string g_dumpFileName = "frame_dump.bmp";

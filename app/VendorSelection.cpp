@@ -1,0 +1,19 @@
+#include "app/VendorSelection.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/Globals.h"
+#include "app/NumberConversion.h"
+
+void selectVendorId() {
+    wchar_t vendorIdString[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"DM_VENDOR_ID", vendorIdString, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+        g_vendorId = convertUnsigned32(vendorIdString);
+        printf("  Using environment vendorId: 0x%x\n", g_vendorId);
+    } else {
+        printf("  Using default vendorId: 0x%x\n", g_vendorId);
+    }
+}

@@ -1,0 +1,23 @@
+// Lists the direct-mode displays of the selected vendor with their adapter LUID and raw EDID.
+#pragma once
+
+#include "display/ZvapiTypes.h"
+
+constexpr uint32_t MAX_DISPLAY_EDID_SIZE = 512;
+
+// What derudiZivuGetDisplayInfo gathers about one display.
+struct DisplayProperties {
+    LUID adapterLuid;
+    uint8_t edid[MAX_DISPLAY_EDID_SIZE];
+    uint32_t edidSize;
+};
+static_assert(sizeof(DisplayProperties) == 524);
+static_assert(offsetof(DisplayProperties, edid) == 8);
+static_assert(offsetof(DisplayProperties, edidSize) == 520);
+
+// Zero-fills `displays` (room for ZV_MAX_DISPLAYS) and asks the driver for g_vendorId's displays;
+// `numDisplays` holds the number found on success.
+ZvStatus enumerateDisplays(DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& numDisplays);
+
+bool derudiZivuEnumDisplays();
+bool derudiZivuGetDisplayInfo(const DisplayEntry& display, DisplayProperties* out);
