@@ -7,7 +7,8 @@
 #include <dxgi.h>
 
 // Registers a DXGI adapter; returns it with one reference for the caller. The first adapter
-// registered is the default one that D3D12CreateDevice(nullptr, ...) uses.
+// registered is the default one that D3D12CreateDevice(nullptr, ...) uses. Registering a LUID
+// again (a driver loaded twice in one process) updates and returns the adapter already there.
 EXTERN_C HRESULT SwRegisterAdapter(const wchar_t* description, LUID luid, D3D_FEATURE_LEVEL featureLevel,
                                    UINT vendorId, UINT deviceId, IDXGIAdapter1** adapter);
 

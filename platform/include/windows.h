@@ -98,6 +98,9 @@ EXTERN_C errno_t wcstombs_s(size_t* converted, char* dest, size_t destSize, cons
 #ifndef _TRUNCATE
 #define _TRUNCATE ((size_t)-1)
 #endif
+#ifndef STRUNCATE
+#define STRUNCATE 80
+#endif
 EXTERN_C int sprintf_s(char* buffer, size_t size, const char* format, ...);
 EXTERN_C int swprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, ...);
 

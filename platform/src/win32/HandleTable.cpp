@@ -1,0 +1,67 @@
+#include "win32/HandleTable.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace sw {
+namespace {
+
+// Handle values are small multiples of four, as on Windows, and never reused so a stale handle
+// cannot reach a newer object.
+class HandleTable {
+  public:
+    HANDLE Insert(std::shared_ptr<KernelObject> object) {
+        std::lock_guard lock(mutex_);
+        nextValue_ += 4;
+        objects_.emplace(nextValue_, std::move(object));
+        return reinterpret_cast<HANDLE>(nextValue_);
+    }
+
+    std::shared_ptr<KernelObject> Lookup(HANDLE handle) {
+        std::lock_guard lock(mutex_);
+        auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
+        return it == objects_.end() ? nullptr : it->second;
+    }
+
+    // The object is released outside the lock: its destructor may itself use the table.
+    bool Remove(HANDLE handle) {
+        std::shared_ptr<KernelObject> removed;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
+            if (it == objects_.end())
+                return false;
+            removed = std::move(it->second);
+            objects_.erase(it);
+        }
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    uintptr_t nextValue_ = 0x100;
+    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects_;
+};
+
+// Never destroyed: handles may be closed from static destructors of other libraries.
+HandleTable& Table() {
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+}  // namespace
+
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
+    return Table().Insert(std::move(object));
+}
+
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
+    return Table().Lookup(handle);
+}
+
+bool RemoveHandle(HANDLE handle) {
+    return Table().Remove(handle);
+}
+
+}  // namespace sw
