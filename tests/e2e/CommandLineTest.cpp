@@ -63,6 +63,9 @@ struct CommandLineCase {
     int exitCode;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, PrintsExactTextAndExitCode) {
@@ -143,6 +146,9 @@ struct VendorCase {
     std::string value;
     std::string vendorLine;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const VendorCase& c, std::ostream* os) { *os << c.name; }
 
 class VendorSelection : public testing::TestWithParam<VendorCase> {};
 

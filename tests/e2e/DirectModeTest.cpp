@@ -59,6 +59,9 @@ struct SwitchCase {
     std::string err;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
 class DirectModeSwitch : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(DirectModeSwitch, PrintsExactText) {

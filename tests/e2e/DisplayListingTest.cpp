@@ -72,10 +72,11 @@ TEST(DisplayListing, FiveDisplaysWithOversizedEdidAndFailingAdapter) {
     const auto edid128 = loadEdidFixture("picovr-128");
     const auto edid256 = loadEdidFixture("htc-vive-256");
     const auto edid384 = loadEdidFixture("hp-reverb-g2-384");
-    json displays = json::array({displayJson(0x1001, edid128), displayJson(0x1002, edid256),
-                                 displayJson(0x1003, edid384), displayJson(0x1004, {}), displayJson(0x1005, edid128)});
-    displays[3].erase("edid");
-    displays[3]["edidSize"] = 600;
+    std::vector<uint8_t> edid600(edid384);
+    edid600.insert(edid600.end(), edid256.begin(), edid256.begin() + (600 - 384));
+    const json displays =
+        json::array({displayJson(0x1001, edid128), displayJson(0x1002, edid256), displayJson(0x1003, edid384),
+                     displayJson(0x1004, edid600), displayJson(0x1005, edid128)});
     json config = configJson(displays);
     config["faults"] = json::array({faultJson("zvGetGpuAdapter", -5, 2)});
     SimFiles sim;
@@ -168,6 +169,9 @@ struct ListingFault {
     std::string err;
     bool listsEdid;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const ListingFault& c, std::ostream* os) { *os << c.name; }
 
 class DisplayListingFault : public testing::TestWithParam<ListingFault> {};
 

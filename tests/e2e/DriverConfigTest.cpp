@@ -25,6 +25,9 @@ std::string validConfigWith(const std::function<void(json&)>& change) {
     return config.dump();
 }
 
+// Test listings show the case by its name.
+void PrintTo(const BadConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class BadDriverConfig : public testing::TestWithParam<BadConfigCase> {};
 
 TEST_P(BadDriverConfig, IsReportedOnceAndTheToolFailsCleanly) {

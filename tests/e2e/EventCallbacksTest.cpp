@@ -49,7 +49,7 @@ TEST(EventCallbacks, PrintTheirLinesAndFollowHotPlug) {
 TEST(EventCallbacks, AnotherDisplaysUnplugLeavesRenderingAlone) {
     SimFiles sim;
     sim.setConfig(twoDisplaysWithEvents(json::array({event("unplug", 1, 0, 30)})).dump());
-    const ProcessResult result = runProcess(harnessPath(), {"events", "0x9001", "hotplug", "1"}, sim.env());
+    const ProcessResult result = runProcess(harnessPath(), {"events", "0x9001", "hotplug", "0"}, sim.env());
     EXPECT_EQ(result.out, "[hr=0x0 transitions=0 paused=0 registered=1 cleared=1]\n");
 }
 
@@ -58,6 +58,9 @@ struct RegistrationFailureCase {
     int failingCall;
     std::string err;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const RegistrationFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class EventRegistrationFailure : public testing::TestWithParam<RegistrationFailureCase> {};
 

@@ -59,6 +59,9 @@ struct ModeCase {
     std::string err;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class ModeListing : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeListing, PrintsExactText) {

@@ -43,6 +43,9 @@ struct TranslateCase {
     std::string err;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
+
 class TranslateParams : public testing::TestWithParam<TranslateCase> {};
 
 TEST_P(TranslateParams, PrintsAndFillsTheRecords) {
@@ -132,6 +135,9 @@ struct SilentFailureCase {
     const char* name;
     json faults;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const SilentFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class TranslateParamsDriverFailure : public testing::TestWithParam<SilentFailureCase> {};
 

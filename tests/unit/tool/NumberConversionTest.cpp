@@ -12,6 +12,9 @@ struct ConversionCase {
     uint32_t expected;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.text; }
+
 class NumberConversion : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(NumberConversion, NarrowAndWideAgree) {
