@@ -1,0 +1,16 @@
+// Reads a configuration file (the keys of Config.h) strictly: a wrong type, an unknown key or value
+// and an out-of-range index are errors that name the JSON path of the fault.
+#pragma once
+
+#include "Config.h"
+#include "ConfigError.h"
+
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+Config ParseConfig(std::string_view text);
+Config LoadConfigFile(const std::string& path);
+
+}  // namespace sim

@@ -1,0 +1,290 @@
+// Driver: direct-mode switching and the display-information operations (displays, GPU, EDID,
+// adapter, modes).
+#include "Driver.h"
+
+#include "CallTrace.h"
+#include "Status.h"
+
+#include <sw_driver.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+// GPU handles carry a tag so that an arbitrary number is not taken for a GPU.
+constexpr uint64_t kGpuHandleTag = 0x7A76'4750'0000'0000ull;
+constexpr UINT kAdapterVendorId = 0x5A3B;
+constexpr UINT kAdapterDeviceIdBase = 0x0100;
+
+ZvPhysicalGpuHandle GpuHandle(size_t index) {
+    return kGpuHandleTag | (index + 1);
+}
+
+// wchar_t is UTF-32 here; malformed input becomes U+FFFD.
+std::wstring Widen(const std::string& text) {
+    std::wstring wide;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            wide += L'\uFFFD';
+            ++i;
+            continue;
+        }
+        uint32_t code = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        wide += wchar_t(code);
+        i += length;
+    }
+    return wide;
+}
+
+struct RecordLayout {
+    uint32_t versionWord;
+    uint32_t version;
+    size_t size;
+};
+constexpr RecordLayout kModeRecords[] = {
+    {ZV_DIRECT_MODE_INFO_VER2, 2, sizeof(ZV_DIRECT_MODE_INFO)},
+    {ZV_DIRECT_MODE_INFO_VER1, 1, sizeof(ZV_DIRECT_MODE_INFO_V1)},
+};
+
+// Fills record `index` of an array laid out as `layout`, keeping its version word.
+void WriteMode(void* records, size_t index, const RecordLayout& layout, const ModeConfig& mode) {
+    ZV_DIRECT_MODE_INFO record{};  // DSC fields stay 0: no mode is reported with DSC on
+    record.version = layout.versionWord;
+    record.width = mode.width;
+    record.height = mode.height;
+    record.refreshRate1 = mode.refreshNumerator;
+    record.refreshRate2 = mode.refreshDenominator;
+    record.format = mode.format;
+    record.scanline = mode.scanline;
+    record.scaling = mode.scaling;
+    // The version-1 record is the version-2 record's first 32 bytes.
+    std::memcpy(static_cast<char*>(records) + index * layout.size, &record, layout.size);
+}
+
+}  // namespace
+
+std::optional<size_t> Driver::GpuIndex(ZvPhysicalGpuHandle gpu) const {
+    uint64_t index = gpu & 0xFFFF'FFFFull;
+    if ((gpu & ~0xFFFF'FFFFull) != kGpuHandleTag || index == 0 || index > m_config.gpus.size()) {
+        return std::nullopt;
+    }
+    return size_t(index - 1);
+}
+
+ZvStatus Driver::DmEnable(uint32_t vendorId, uint32_t flags) {
+    return SetDirectMode(Op::DmEnable, vendorId, flags, true);
+}
+
+ZvStatus Driver::DmDisable(uint32_t vendorId, uint32_t flags) {
+    return SetDirectMode(Op::DmDisable, vendorId, flags, false);
+}
+
+ZvStatus Driver::SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled) {
+    CallTrace call(m_trace, op);
+    call.Arg("vendorId", vendorId).Arg("flags", flags);
+    if (auto status = Gate(op)) {
+        return call.Finish(*status);
+    }
+    std::string problem;
+    switch (m_directMode->Set(vendorId, enabled, problem)) {
+        case DirectModeSetting::Change::Applied:
+            return call.Finish(kStatusOk);
+        case DirectModeSetting::Change::AfterReboot:
+            return call.Finish(kStatusRebootRequired);
+        case DirectModeSetting::Change::NotSaved:
+            break;
+    }
+    call.Arg("error", problem);
+    return call.Finish(kStatusError);
+}
+
+// `count` is the room in `displays` on the way in and the number of entries written on the way
+// out: at most that room, even when more displays are listed (the tool never looks further).
+ZvStatus Driver::DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry* displays, uint32_t flags) {
+    CallTrace call(m_trace, Op::DmEnumDisplays);
+    call.Arg("vendorId", vendorId).Arg("flags", flags);
+    if (count) {
+        call.Arg("capacity", *count);
+    }
+    if (auto status = Gate(Op::DmEnumDisplays)) {
+        return call.Finish(*status);
+    }
+    if (!count || !displays) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    uint32_t written = 0;
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < m_config.displays.size() && written < *count; ++i) {
+        const DisplayConfig& display = m_config.displays[i];
+        if (display.vendorId != vendorId || !FindListedDisplay(display.displayId)) {
+            continue;
+        }
+        DisplayEntry entry{};
+        entry.displayId = display.displayId;
+        // Our own bookkeeping, never read back: the display's and its GPU's index.
+        uint32_t cookie[2] = {uint32_t(i), display.gpu};
+        std::memcpy(entry.driverData, cookie, sizeof cookie);
+        displays[written++] = entry;
+        ids.push_back(display.displayId);
+    }
+    *count = written;
+    call.Arg("count", written).Arg("displayIds", ids);
+    return call.Finish(kStatusOk);
+}
+
+ZvStatus Driver::ZvGetGpuFromDisplayId(uint32_t displayId, ZvPhysicalGpuHandle* gpu) {
+    CallTrace call(m_trace, Op::ZvGetGpuFromDisplayId);
+    call.Arg("displayId", displayId);
+    if (auto status = Gate(Op::ZvGetGpuFromDisplayId)) {
+        return call.Finish(*status);
+    }
+    if (!gpu) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    std::optional<size_t> index = FindDisplay(displayId);
+    if (!index) {
+        return call.Finish(kStatusInvalidDisplay);
+    }
+    *gpu = GpuHandle(m_config.displays[*index].gpu);
+    call.Arg("gpu", *gpu);
+    return call.Finish(kStatusOk);
+}
+
+ZvStatus Driver::ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidRecord* edid) {
+    CallTrace call(m_trace, Op::ZvGetEdid);
+    call.Arg("gpu", gpu).Arg("displayId", displayId);
+    if (edid) {
+        call.Arg("version", edid->version).Arg("offset", edid->offset);
+    }
+    if (auto status = Gate(Op::ZvGetEdid)) {
+        return call.Finish(*status);
+    }
+    if (!edid) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    if (edid->version != EDID_RECORD_VERSION) {
+        return call.Finish(kStatusVersionNotSupported);
+    }
+    std::optional<size_t> gpuIndex = GpuIndex(gpu);
+    if (!gpuIndex) {
+        return call.Finish(kStatusInvalidGpu);
+    }
+    std::optional<size_t> index = FindDisplay(displayId);
+    if (!index || m_config.displays[*index].gpu != *gpuIndex) {
+        return call.Finish(kStatusInvalidDisplay);
+    }
+    const std::vector<uint8_t>& bytes = m_config.displays[*index].edid;
+    // An offset at or past the end has nothing to read.
+    if (edid->offset >= bytes.size()) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    size_t n = std::min<size_t>(EDID_RECORD_DATA_SIZE, bytes.size() - edid->offset);
+    std::memset(edid->edidData, 0, sizeof edid->edidData);
+    std::memcpy(edid->edidData, bytes.data() + edid->offset, n);
+    edid->edidSize = uint32_t(bytes.size());
+    call.Arg("edidSize", edid->edidSize);
+    return call.Finish(kStatusOk);
+}
+
+ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter) {
+    CallTrace call(m_trace, Op::ZvGetGpuAdapter);
+    call.Arg("gpu", gpu);
+    if (auto status = Gate(Op::ZvGetGpuAdapter)) {
+        return call.Finish(*status);
+    }
+    if (!adapter) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    *adapter = nullptr;
+    std::optional<size_t> index = GpuIndex(gpu);
+    if (!index) {
+        return call.Finish(kStatusInvalidGpu);
+    }
+    std::lock_guard lock(m_mutex);
+    Microsoft::WRL::ComPtr<IDXGIAdapter1>& registered = m_adapters[*index];
+    if (!registered) {
+        // Registered once per driver, on first need, like a GPU the system found at start-up.
+        const GpuConfig& config = m_config.gpus[*index];
+        LUID luid{config.luidLow, config.luidHigh};
+        HRESULT hr =
+            SwRegisterAdapter(Widen(config.name).c_str(), luid, D3D_FEATURE_LEVEL(config.featureLevel),
+                              kAdapterVendorId, kAdapterDeviceIdBase + UINT(*index), &registered);
+        if (FAILED(hr)) {
+            call.Arg("hresult", uint32_t(hr));
+            return call.Finish(kStatusError);
+        }
+    }
+    registered.CopyTo(adapter);
+    return call.Finish(kStatusOk);
+}
+
+// `which` 0 lists every mode, 1 only the current one. Without `modes` only the number is given.
+// With room for fewer records than there are modes, the room is filled, `count` says how many
+// there are and the status is kStatusBufferTooSmall. The first record's version word decides
+// the layout of the whole array.
+ZvStatus Driver::DmGetModes(const DisplayEntry* display, uint32_t* count, void* modes, uint32_t which) {
+    CallTrace call(m_trace, Op::DmGetModes);
+    call.Arg("which", which);
+    if (display) {
+        call.Arg("displayId", display->displayId);
+    }
+    if (count) {
+        call.Arg("capacity", *count);
+    }
+    if (auto status = Gate(Op::DmGetModes)) {
+        return call.Finish(*status);
+    }
+    if (!display || !count || which > 1) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    std::optional<size_t> index = FindListedDisplay(display->displayId);
+    if (!index) {
+        return call.Finish(kStatusInvalidDisplay);
+    }
+    const DisplayConfig& config = m_config.displays[*index];
+    std::vector<ModeConfig> list;
+    if (which == 0) {
+        list = config.modes;
+    } else {
+        std::lock_guard lock(m_mutex);
+        if (!m_displays[*index].currentMode) {
+            return call.Finish(kStatusModeNotSet);
+        }
+        list.push_back(config.modes[*m_displays[*index].currentMode]);
+    }
+    uint32_t available = uint32_t(list.size());
+    if (!modes) {
+        *count = available;
+        call.Arg("count", available);
+        return call.Finish(kStatusOk);
+    }
+    uint32_t room = *count;
+    if (room > 0) {
+        uint32_t versionWord = 0;
+        std::memcpy(&versionWord, modes, sizeof versionWord);
+        call.Arg("version", versionWord);
+        const RecordLayout* layout =
+            std::find_if(std::begin(kModeRecords), std::end(kModeRecords),
+                         [&](const RecordLayout& r) { return r.versionWord == versionWord; });
+        if (layout == std::end(kModeRecords) ||
+            std::find(config.modeInfoVersions.begin(), config.modeInfoVersions.end(), layout->version) ==
+                config.modeInfoVersions.end()) {
+            return call.Finish(kStatusVersionNotSupported);
+        }
+        for (uint32_t i = 0; i < std::min(room, available); ++i) {
+            WriteMode(modes, i, *layout, list[i]);
+        }
+    }
+    *count = available;
+    call.Arg("count", available);
+    return call.Finish(available > room ? kStatusBufferTooSmall : kStatusOk);
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+#include "DriverOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+
+std::optional<std::string> GetEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::string DriverOptions::ResolveStatePath(const Env& env) {
+    if (auto path = env("ZVAPI_SIM_STATE")) {
+        return *path;
+    }
+    if (auto xdg = env("XDG_STATE_HOME"); xdg && xdg->front() == '/') {
+        return *xdg + "/zvapi-sim/state.json";
+    }
+    if (auto home = env("HOME")) {
+        return *home + "/.local/state/zvapi-sim/state.json";
+    }
+    return {};
+}
+
+DriverOptions DriverOptions::FromEnvironment() {
+    DriverOptions options;
+    options.configPath = GetEnv("ZVAPI_SIM_CONFIG");
+    options.statePath = ResolveStatePath(&GetEnv);
+    options.tracePath = GetEnv("ZVAPI_SIM_TRACE").value_or("");
+    options.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    return options;
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// Where the driver's inputs and outputs live. The process-wide driver takes them from the
+// environment; tests build them directly.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+struct DriverOptions {
+    using Env = std::function<std::optional<std::string>(const char* name)>;
+
+    std::optional<std::string> configPath;  // ZVAPI_SIM_CONFIG; absent: the embedded default
+    std::string statePath;                  // empty: the direct-mode setting is not persisted
+    std::string tracePath;                  // ZVAPI_SIM_TRACE; empty: no trace
+    // Receives the driver's few diagnostic lines (bad configuration, unusable state or trace
+    // file). Default: standard error.
+    std::function<void(const std::string& line)> report;
+
+    static DriverOptions FromEnvironment();
+    // ZVAPI_SIM_STATE, else $XDG_STATE_HOME/zvapi-sim/state.json (absolute paths only, as the
+    // XDG rules say), else $HOME/.local/state/zvapi-sim/state.json, else nothing.
+    static std::string ResolveStatePath(const Env& env);
+};
+
+// An environment variable, empty counting as unset.
+std::optional<std::string> GetEnv(const char* name);
+
+}  // namespace sim

@@ -1,0 +1,51 @@
+#include "ProcessDriver.h"
+
+#include <mutex>
+
+namespace sim {
+namespace {
+
+struct ProcessState {
+    std::mutex mutex;
+    std::shared_ptr<Driver> driver;
+    bool unloading = false;
+
+    // Library unload: the driver's event thread is joined here, outside the lock, because a
+    // callback running on it may itself be calling into the driver.
+    ~ProcessState() {
+        std::shared_ptr<Driver> last;
+        {
+            std::lock_guard lock(mutex);
+            unloading = true;
+            last = std::move(driver);
+        }
+        if (last) {
+            last->Shutdown();
+        }
+    }
+};
+
+ProcessState g_process;
+
+}  // namespace
+
+std::shared_ptr<Driver> ProcessDriver() {
+    std::lock_guard lock(g_process.mutex);
+    if (!g_process.driver && !g_process.unloading) {
+        g_process.driver = std::make_shared<Driver>(DriverOptions::FromEnvironment());
+    }
+    return g_process.driver;
+}
+
+void ReplaceProcessDriver(std::shared_ptr<Driver> driver) {
+    std::shared_ptr<Driver> old;
+    {
+        std::lock_guard lock(g_process.mutex);
+        old = std::exchange(g_process.driver, std::move(driver));
+    }
+    if (old) {
+        old->Shutdown();
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,17 @@
+// The driver behind the library's export: created from the environment on the first call, shut
+// down when the library is unloaded (or the process exits).
+#pragma once
+
+#include "Driver.h"
+
+#include <memory>
+
+namespace sim {
+
+// The process-wide driver; null once unloading has begun. Callers hold the pointer for the length
+// of one call, so a call in flight on another thread keeps the driver alive.
+std::shared_ptr<Driver> ProcessDriver();
+// Puts `driver` in place of the current one (tests); the old one is shut down.
+void ReplaceProcessDriver(std::shared_ptr<Driver> driver);
+
+}  // namespace sim
