@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -77,8 +79,19 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, const std::string& input) {
+namespace {
+
+struct SpawnedProcess {
+    pid_t pid = -1;
+    int inFd = -1;
+    int outFd = -1;
+    int errFd = -1;
+};
+
+SpawnedProcess spawnProcess(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env) {
+    // A child that exits before reading all its input must not kill the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!isControlled(*entry)) environment.emplace_back(*entry);
@@ -113,13 +126,13 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         close(errPipe[0]);
         throw std::runtime_error("cannot start " + program + ": " + strerror(spawnError));
     }
+    return SpawnedProcess{pid, inPipe[1], outPipe[0], errPipe[0]};
+}
 
-    // Feed standard input and drain both outputs together so that no pipe fills up and blocks the child.
-    ProcessResult result;
-    int inFd = inPipe[1], outFd = outPipe[0], errFd = errPipe[0];
+// Reads both outputs until they close; feeds `input` (then closes stdin) when `inFd` is open.
+void drain(int& inFd, int& outFd, int& errFd, const std::string& input, ProcessResult& result) {
     size_t written = 0;
     if (input.empty()) closeFd(inFd);
-    signal(SIGPIPE, SIG_IGN);
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0) {
@@ -143,10 +156,75 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         }
     }
     closeFd(inFd);
+}
+
+int waitForExit(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env, const std::string& input) {
+    SpawnedProcess process = spawnProcess(program, args, env);
+    ProcessResult result;
+    drain(process.inFd, process.outFd, process.errFd, input, result);
+    result.exitCode = waitForExit(process.pid);
     return result;
+}
+
+struct InteractiveProcess::State {
+    SpawnedProcess process;
+    ProcessResult result;
+    std::thread reader;
+};
+
+InteractiveProcess::InteractiveProcess(const std::string& program, const std::vector<std::string>& args,
+                                       const std::map<std::string, std::string>& env)
+    : m_state(std::make_unique<State>()) {
+    m_state->process = spawnProcess(program, args, env);
+    m_state->reader = std::thread([state = m_state.get()] {
+        int noInput = -1;
+        drain(noInput, state->process.outFd, state->process.errFd, "", state->result);
+    });
+}
+
+InteractiveProcess::~InteractiveProcess() {
+    if (m_state->reader.joinable()) {
+        closeFd(m_state->process.inFd);
+        kill(m_state->process.pid, SIGKILL);
+        m_state->reader.join();
+        waitForExit(m_state->process.pid);
+    }
+}
+
+void InteractiveProcess::send(const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(m_state->process.inFd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+}
+
+ProcessResult InteractiveProcess::finish() {
+    closeFd(m_state->process.inFd);
+    m_state->reader.join();
+    m_state->result.exitCode = waitForExit(m_state->process.pid);
+    return m_state->result;
+}
+
+bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        for (const std::string& line : readLines(path)) {
+            if (predicate(line)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 std::string toolPath() { return std::string(VRD_BIN_DIR) + "/vrdisptest"; }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +40,29 @@ struct ProcessResult {
 // driver reads, plus `env`; feeds `input` to its standard input and collects both output streams.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, const std::string& input = "");
+
+// A running process whose standard input is fed step by step, e.g. keys sent once the driver's trace
+// shows frames on the display. Both outputs are collected in the background.
+class InteractiveProcess {
+public:
+    InteractiveProcess(const std::string& program, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env);
+    ~InteractiveProcess();
+    InteractiveProcess(const InteractiveProcess&) = delete;
+    InteractiveProcess& operator=(const InteractiveProcess&) = delete;
+
+    void send(const std::string& text);
+    // Closes standard input and waits for the process to end.
+    ProcessResult finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Polls `path` until one of its lines satisfies `predicate` or `timeoutMs` passes; true when found.
+bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate,
+                 int timeoutMs = 10000);
 
 // The built vrdisptest executable.
 std::string toolPath();
