@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <d3d12.h>
+#include <dxguids/dxguids.h>
 #include <wrl/client.h>
 
 #include <cstdio>

@@ -1,0 +1,18 @@
+#include "render/CheckHResult.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void CheckHResult(HRESULT hr, const char* functionName, int line) {
+    if (hr >= 0)
+        return;
+    fprintf(stderr, "Failure result %d in function %s at line %d\n", static_cast<int>(hr), functionName,
+            line);
+    // Only these two streams: flushing every stream would wait on stdin's lock while the console
+    // thread sits in a line read.
+    fflush(stdout);
+    fflush(stderr);
+    // At once: other threads (the console, the driver's callbacks) keep running until the process is
+    // gone, so no exit handlers or static destructors may run under them.
+    std::_Exit(EXIT_FAILURE);
+}

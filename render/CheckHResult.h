@@ -1,0 +1,9 @@
+// The renderers' fatal check of every Direct3D and Win32 result.
+#pragma once
+
+#include <windows.h>
+
+// Returns when `hr` is not negative. Otherwise prints
+// "Failure result <hr as signed decimal> in function <functionName> at line <line>" on standard error
+// and ends the process at once with a failure status; nothing catches or recovers from it.
+void CheckHResult(HRESULT hr, const char* functionName, int line);
