@@ -1,0 +1,61 @@
+#include "present/TestConsole.h"
+
+#include <cstdio>
+
+#include "app/Globals.h"
+#include "display/Zvapi.h"
+
+namespace {
+
+void printMenu(const ConsoleExtras* extras) {
+    printf("Select an option.\n");
+    printf("  1: turn on the display\n");
+    printf("  2: turn off the display\n");
+    printf("  3: blank the display\n");
+    printf("  4: unblank the display\n");
+    if (extras != nullptr) printf("%s", extras->menuLines);
+    printf("  q: quit\n\n");
+    fflush(stdout);
+}
+
+// The paused flag goes up before the display goes dark and comes down only once it shows again, so the
+// worker never presents to a display that is off.
+void setDisplayState(const DisplayEntry& display, uint32_t state) {
+    const bool darkening = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_BLANK;
+    if (darkening) g_displayPaused = true;
+    dmSetDisplayState(&display, state);
+    if (!darkening) g_displayPaused = false;
+}
+
+}  // namespace
+
+void runTestConsole(PresentTestContext& context, std::thread& renderWorker, const ConsoleExtras* extras) {
+    while (!context.bQuit) {
+        printMenu(extras);
+        const int key = getchar();
+        switch (key) {
+            case 'q':
+            case EOF:  // no more input can ever bring a q: end the test as if it had
+                context.bQuit = true;
+                renderWorker.join();
+                break;
+            case '1':
+                setDisplayState(context.display, ZV_DISPLAY_STATE_ON);
+                break;
+            case '2':
+                setDisplayState(context.display, ZV_DISPLAY_STATE_OFF);
+                break;
+            case '3':
+                setDisplayState(context.display, ZV_DISPLAY_STATE_BLANK);
+                break;
+            case '4':
+                setDisplayState(context.display, ZV_DISPLAY_STATE_UNBLANK);
+                break;
+            default:
+                if (extras != nullptr) extras->handleKey(key);
+                break;
+        }
+    }
+    // The worker ended the test on its own.
+    if (renderWorker.joinable()) renderWorker.join();
+}
