@@ -16,7 +16,8 @@ EXTERN_C HRESULT SwRegisterAdapter(const wchar_t* description, LUID luid, D3D_FE
 // it return DXGI_ERROR_DEVICE_REMOVED and GetDeviceRemovedReason returns `reason`.
 EXTERN_C HRESULT SwRemoveDevice(IUnknown* device, HRESULT reason);
 
-// A resource's pixels for scan-out, valid until SwUnlockPixels.
+// A resource's pixels (subresource 0) for scan-out, valid until SwUnlockPixels. GPU writes to the
+// resource wait while it is locked, so the caller must not wait for GPU work in between.
 typedef struct SwPixels {
     DXGI_FORMAT format;
     UINT width;

@@ -1,0 +1,44 @@
+#include "d3d12/CommandAllocator.h"
+
+#include "d3d12/Validation.h"
+
+namespace sw {
+
+std::shared_ptr<CommandStream> CommandAllocator::BeginRecording(const CommandList* list) {
+    std::lock_guard lock(mutex_);
+    if (recording_ && recording_ != list)
+        return nullptr;
+    recording_ = list;
+    streams_.push_back(std::make_shared<CommandStream>());
+    return streams_.back();
+}
+
+void CommandAllocator::EndRecording(const CommandList* list) {
+    std::lock_guard lock(mutex_);
+    if (recording_ == list)
+        recording_ = nullptr;
+}
+
+HRESULT CommandAllocator::Reset() {
+    std::lock_guard lock(mutex_);
+    if (recording_) {
+        SW_VALIDATION_ERROR(
+            "ID3D12CommandAllocator::Reset: allocator '%s' is in use by a command list that is "
+            "still recording [COMMAND_ALLOCATOR_SYNC]",
+            Name().c_str());
+        return E_FAIL;
+    }
+    for (const auto& stream : streams_) {
+        if (stream->pendingExecutions.load(std::memory_order_acquire) > 0) {
+            SW_VALIDATION_ERROR(
+                "ID3D12CommandAllocator::Reset: allocator '%s' holds commands the GPU is still "
+                "executing [COMMAND_ALLOCATOR_SYNC]",
+                Name().c_str());
+            return E_FAIL;
+        }
+    }
+    streams_.clear();
+    return S_OK;
+}
+
+}  // namespace sw

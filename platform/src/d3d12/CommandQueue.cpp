@@ -1,0 +1,152 @@
+#include "d3d12/CommandQueue.h"
+
+#include "d3d12/CommandList.h"
+#include "d3d12/Executor.h"
+#include "d3d12/Validation.h"
+
+#include <chrono>
+
+namespace sw {
+
+CommandQueue::CommandQueue(Device* device, const D3D12_COMMAND_QUEUE_DESC& desc)
+    : DeviceChild(device), desc_(desc), executor_(std::make_unique<Executor>()), worker_([this] { Run(); }) {}
+
+CommandQueue::~CommandQueue() {
+    // Work already queued still runs, as the GPU would finish it; waits on fences nobody will signal
+    // are abandoned so the queue can go away.
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+CommandQueue* CommandQueue::FromInterface(IUnknown* queue) {
+    return queue ? dynamic_cast<CommandQueue*>(queue) : nullptr;
+}
+
+void CommandQueue::Push(Item item) {
+    {
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(item));
+    }
+    changed_.notify_all();
+}
+
+void CommandQueue::Run() {
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || !items_.empty(); });
+            if (items_.empty())
+                return;
+            item = std::move(items_.front());
+            items_.pop_front();
+        }
+        if (auto* submission = std::get_if<Submission>(&item)) {
+            if (!OwnerDevice()->IsRemoved())
+                executor_->Execute(submission->streams);
+            for (const auto& stream : submission->streams) {
+                stream->pendingExecutions.fetch_sub(1, std::memory_order_acq_rel);
+            }
+        } else if (auto* signal = std::get_if<SignalItem>(&item)) {
+            signal->fence->SetValue(signal->value);
+        } else if (auto* wait = std::get_if<WaitItem>(&item)) {
+            wait->fence->WaitFor(wait->value, [this] {
+                std::lock_guard lock(mutex_);
+                return stopping_;
+            });
+        }
+    }
+}
+
+void CommandQueue::Submit(std::vector<std::shared_ptr<CommandStream>> streams) {
+    for (const auto& stream : streams) stream->pendingExecutions.fetch_add(1, std::memory_order_acq_rel);
+    Push(Submission{std::move(streams)});
+}
+
+void CommandQueue::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists) {
+    if (OwnerDevice()->IsRemoved())
+        return;  // a removed device executes nothing
+    if (count && !lists) {
+        SW_VALIDATION_ERROR("ExecuteCommandLists: null command list array");
+        return;
+    }
+    std::vector<std::shared_ptr<CommandStream>> streams;
+    for (UINT i = 0; i < count; ++i) {
+        CommandList* list = CommandList::FromInterface(lists[i]);
+        if (!list) {
+            SW_VALIDATION_ERROR("ExecuteCommandLists: list %u is not a command list of this device", i);
+            return;
+        }
+        if (list->IsOpen() || !list->Stream()) {
+            SW_VALIDATION_ERROR(
+                "ExecuteCommandLists: command list '%s' is still open; the whole call is dropped "
+                "[EXECUTECOMMANDLISTS_OPENCOMMANDLIST]",
+                list->Name().c_str());
+            return;
+        }
+        if (list->GetType() != desc_.Type) {
+            SW_VALIDATION_ERROR("ExecuteCommandLists: command list '%s' has the wrong type for this queue",
+                                list->Name().c_str());
+            return;
+        }
+        streams.push_back(list->Stream());
+    }
+    Submit(std::move(streams));
+}
+
+HRESULT CommandQueue::Signal(ID3D12Fence* fence, UINT64 value) {
+    if (OwnerDevice()->IsRemoved())
+        return DXGI_ERROR_DEVICE_REMOVED;
+    Fence* ours = Fence::FromInterface(fence);
+    if (!ours)
+        return E_INVALIDARG;
+    Push(SignalItem{ours, value});
+    return S_OK;
+}
+
+HRESULT CommandQueue::Wait(ID3D12Fence* fence, UINT64 value) {
+    if (OwnerDevice()->IsRemoved())
+        return DXGI_ERROR_DEVICE_REMOVED;
+    Fence* ours = Fence::FromInterface(fence);
+    if (!ours)
+        return E_INVALIDARG;
+    Push(WaitItem{ours, value});
+    return S_OK;
+}
+
+HRESULT CommandQueue::GetTimestampFrequency(UINT64* frequency) {
+    if (!frequency)
+        return E_INVALIDARG;
+    *frequency = 1000000000;  // timestamps count nanoseconds
+    return S_OK;
+}
+
+HRESULT CommandQueue::GetClockCalibration(UINT64* gpuTimestamp, UINT64* cpuTimestamp) {
+    if (!gpuTimestamp || !cpuTimestamp)
+        return E_INVALIDARG;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    *gpuTimestamp = static_cast<UINT64>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    *cpuTimestamp = static_cast<UINT64>(counter.QuadPart);
+    return S_OK;
+}
+
+void CommandQueue::UpdateTileMappings(ID3D12Resource*, UINT, const D3D12_TILED_RESOURCE_COORDINATE*,
+                                      const D3D12_TILE_REGION_SIZE*, ID3D12Heap*, UINT,
+                                      const D3D12_TILE_RANGE_FLAGS*, const UINT*, const UINT*,
+                                      D3D12_TILE_MAPPING_FLAGS) {
+    SW_UNIMPLEMENTED("ID3D12CommandQueue::UpdateTileMappings");
+}
+
+void CommandQueue::CopyTileMappings(ID3D12Resource*, const D3D12_TILED_RESOURCE_COORDINATE*, ID3D12Resource*,
+                                    const D3D12_TILED_RESOURCE_COORDINATE*, const D3D12_TILE_REGION_SIZE*,
+                                    D3D12_TILE_MAPPING_FLAGS) {
+    SW_UNIMPLEMENTED("ID3D12CommandQueue::CopyTileMappings");
+}
+
+}  // namespace sw

@@ -1,0 +1,353 @@
+#include "d3d12/Executor.h"
+
+#include "d3d12/Formats.h"
+#include "d3d12/TexelFill.h"
+#include "d3d12/ThreadPool.h"
+#include "d3d12/Validation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+namespace sw {
+namespace {
+
+struct StateName {
+    D3D12_RESOURCE_STATES state;
+    const char* name;
+};
+constexpr StateName kStateNames[] = {
+    {D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "VERTEX_AND_CONSTANT_BUFFER"},
+    {D3D12_RESOURCE_STATE_INDEX_BUFFER, "INDEX_BUFFER"},
+    {D3D12_RESOURCE_STATE_RENDER_TARGET, "RENDER_TARGET"},
+    {D3D12_RESOURCE_STATE_UNORDERED_ACCESS, "UNORDERED_ACCESS"},
+    {D3D12_RESOURCE_STATE_DEPTH_WRITE, "DEPTH_WRITE"},
+    {D3D12_RESOURCE_STATE_DEPTH_READ, "DEPTH_READ"},
+    {D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE, "NON_PIXEL_SHADER_RESOURCE"},
+    {D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, "PIXEL_SHADER_RESOURCE"},
+    {D3D12_RESOURCE_STATE_STREAM_OUT, "STREAM_OUT"},
+    {D3D12_RESOURCE_STATE_INDIRECT_ARGUMENT, "INDIRECT_ARGUMENT"},
+    {D3D12_RESOURCE_STATE_COPY_DEST, "COPY_DEST"},
+    {D3D12_RESOURCE_STATE_COPY_SOURCE, "COPY_SOURCE"},
+    {D3D12_RESOURCE_STATE_RESOLVE_DEST, "RESOLVE_DEST"},
+    {D3D12_RESOURCE_STATE_RESOLVE_SOURCE, "RESOLVE_SOURCE"},
+};
+
+constexpr int32_t kClearBandRows = 32;
+}  // namespace
+
+std::string ResourceLabel(const Resource& resource) {
+    const std::string name = resource.Name();
+    return name.empty() ? "(unnamed)" : "'" + name + "'";
+}
+
+std::string StateNames(D3D12_RESOURCE_STATES states) {
+    if (states == D3D12_RESOURCE_STATE_COMMON)
+        return "COMMON";
+    std::string text;
+    for (const StateName& entry : kStateNames) {
+        if (states & entry.state)
+            text += (text.empty() ? "" : "|") + std::string(entry.name);
+    }
+    return text;
+}
+
+Executor::Executor() : rasterizer_(ThreadPool::Shared()) {}
+
+void Executor::Execute(const std::vector<std::shared_ptr<CommandStream>>& lists) {
+    for (const auto& stream : lists) {
+        state_ = GraphicsState{};
+        for (const Command& command : stream->commands) {
+            std::visit([this](const auto& c) { Run(c); }, command);
+        }
+    }
+    state_ = GraphicsState{};
+    // Decay applies once the whole ExecuteCommandLists call is done.
+    for (Resource* resource : touched_) resource->States().Decay();
+    touched_.clear();
+    keepAlive_.clear();
+}
+
+bool Executor::Use(Resource* resource, uint32_t subresource, D3D12_RESOURCE_STATES needed, const char* what) {
+    touched_.insert(resource);
+    D3D12_RESOURCE_STATES actual = D3D12_RESOURCE_STATE_COMMON;
+    if (resource->States().Use(subresource, needed, &actual))
+        return true;
+    SW_VALIDATION_ERROR(
+        "%s: resource %s (subresource %u) is in state %s but the operation needs %s "
+        "[INVALID_SUBRESOURCE_STATE]",
+        what, ResourceLabel(*resource).c_str(), subresource, StateNames(actual).c_str(),
+        StateNames(needed).c_str());
+    return false;
+}
+
+void Executor::Run(const cmd::SetPipelineState& c) {
+    state_.pipeline = c.state;
+}
+
+void Executor::Run(const cmd::SetRootSignature& c) {
+    // A new root signature makes every root argument undefined.
+    state_.root = c.root;
+    state_.rootTables.assign(c.root ? c.root->Layout().parameters.size() : 0, 0);
+}
+
+void Executor::Run(const cmd::SetRootTable& c) {
+    if (c.index < state_.rootTables.size())
+        state_.rootTables[c.index] = c.handle;
+}
+
+void Executor::Run(const cmd::SetVertexBuffers& c) {
+    for (size_t i = 0; i < c.views.size(); ++i) state_.vertexBuffers[c.start + i] = c.views[i];
+}
+
+void Executor::Run(const cmd::ClearState& c) {
+    state_ = GraphicsState{};
+    state_.pipeline = c.state;
+}
+
+void Executor::Run(const cmd::Barrier& c) {
+    Resource& resource = *c.resource;
+    touched_.insert(&resource);
+    if (resource.States().GetKind() == ResourceStates::Kind::kFixed) {
+        SW_VALIDATION_ERROR(
+            "ResourceBarrier: resource %s lives on an UPLOAD or READBACK heap and cannot change "
+            "state",
+            ResourceLabel(resource).c_str());
+        return;
+    }
+    D3D12_RESOURCE_STATES actual = D3D12_RESOURCE_STATE_COMMON;
+    if (!resource.States().Transition(c.subresource, c.before, c.after, &actual)) {
+        SW_VALIDATION_ERROR(
+            "ResourceBarrier: before state (%s) of resource %s (subresource %d) does not match its "
+            "current state (%s) [RESOURCE_BARRIER_BEFORE_AFTER_MISMATCH]",
+            StateNames(c.before).c_str(), ResourceLabel(resource).c_str(), static_cast<int>(c.subresource),
+            StateNames(actual).c_str());
+    }
+}
+
+void Executor::Run(const cmd::ClearRenderTarget& c) {
+    Resource& resource = *c.target.resource;
+    Use(&resource, c.target.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "ClearRenderTargetView");
+    uint8_t texel[16];
+    if (!EncodeColor(c.target.format, c.color, texel)) {
+        SW_UNSUPPORTED("clearing a render target of this format");
+        return;
+    }
+    const SubresourceLayout& layout = resource.Layout(c.target.subresource);
+    const uint32_t bpp = GetFormatInfo(c.target.format)->bytesPerBlock;
+    std::vector<D3D12_RECT> rects = c.rects;
+    if (rects.empty()) {
+        rects.push_back({0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)});
+    }
+    std::unique_lock lock(resource.ContentLock());
+    uint8_t* base = resource.Data() + layout.offset;
+    for (const D3D12_RECT& rect : rects) {
+        const int32_t x0 = std::clamp<int32_t>(rect.left, 0, static_cast<int32_t>(layout.width));
+        const int32_t x1 = std::clamp<int32_t>(rect.right, 0, static_cast<int32_t>(layout.width));
+        const int32_t y0 = std::clamp<int32_t>(rect.top, 0, static_cast<int32_t>(layout.height));
+        const int32_t y1 = std::clamp<int32_t>(rect.bottom, 0, static_cast<int32_t>(layout.height));
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        const auto count = static_cast<uint32_t>(x1 - x0);
+        const auto bands = static_cast<uint32_t>((y1 - y0 + kClearBandRows - 1) / kClearBandRows);
+        ThreadPool::Shared().ParallelFor(bands, [&](uint32_t band) {
+            const int32_t begin = y0 + static_cast<int32_t>(band) * kClearBandRows;
+            const int32_t end = std::min(begin + kClearBandRows, y1);
+            for (int32_t y = begin; y < end; ++y) {
+                FillTexels(base + size_t(y) * layout.rowPitch + size_t(x0) * bpp, bpp, count, texel,
+                           ~uint64_t{0}, ~uint64_t{0});
+            }
+        });
+    }
+}
+
+const Descriptor* Executor::PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, uint32_t reg,
+                                            const char** problem) {
+    const auto& parameters = state_.root->Layout().parameters;
+    for (size_t index = 0; index < parameters.size(); ++index) {
+        const RootParameter& p = parameters[index];
+        if (p.type != D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE ||
+            (p.visibility != D3D12_SHADER_VISIBILITY_ALL && p.visibility != D3D12_SHADER_VISIBILITY_PIXEL)) {
+            continue;
+        }
+        for (const RootRange& range : p.ranges) {
+            if (range.type != type || range.space != 0 || reg < range.baseRegister ||
+                (range.count != UINT32_MAX && reg - range.baseRegister >= range.count)) {
+                continue;
+            }
+            const uint64_t table = state_.rootTables[index];
+            if (!table) {
+                *problem = "its root descriptor table is not set";
+                return nullptr;
+            }
+            const uint64_t handle =
+                table + uint64_t{range.offset + reg - range.baseRegister} * sizeof(Descriptor);
+            for (const auto& heap : state_.heaps) {
+                if (const Descriptor* descriptor = heap->AtGpuHandle(handle))
+                    return descriptor;
+            }
+            *problem = "its descriptor lies outside the descriptor heaps set on the command list";
+            return nullptr;
+        }
+    }
+    *problem = "the root signature does not bind it";
+    return nullptr;
+}
+
+bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bindings) {
+    for (uint32_t t = 0; t < ShaderBindings::kSlots; ++t) {
+        if (!(ps.textureMask >> t & 1))
+            continue;
+        const char* problem = "";
+        const Descriptor* descriptor = PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE_SRV, t, &problem);
+        if (!descriptor) {
+            SW_VALIDATION_ERROR("Draw: the pixel shader reads t%u but %s", t, problem);
+            return false;
+        }
+        if (descriptor->kind != Descriptor::Kind::kShaderResource) {
+            SW_VALIDATION_ERROR("Draw: the descriptor for t%u is not a shader-resource view", t);
+            return false;
+        }
+        if (descriptor->resourceId == 0)
+            continue;  // a null view reads zero
+        Ref<Resource> resource = Resource::FromId(descriptor->resourceId);
+        if (!resource) {
+            SW_VALIDATION_ERROR("Draw: the shader-resource view for t%u refers to a destroyed resource", t);
+            return false;
+        }
+        const uint32_t sub = descriptor->mipSlice + descriptor->arraySlice * resource->Desc().MipLevels;
+        if (!Use(resource.Get(), sub, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                 "Draw (pixel shader sample)")) {
+            SW_VALIDATION_ERROR(
+                "Draw: texture %s sampled by the pixel shader is not in a shader-resource state "
+                "[TEXTURE_NOT_SHADER_RESOURCE]",
+                ResourceLabel(*resource).c_str());
+        }
+        const SubresourceLayout& layout = resource->Layout(sub);
+        BoundTexture& bound = bindings->textures[t];
+        bound.data = resource->Data() + layout.offset;
+        bound.rowPitch = layout.rowPitch;
+        bound.width = layout.width;
+        bound.height = layout.height;
+        bound.bytesPerTexel = GetFormatInfo(descriptor->format)->bytesPerBlock;
+        bound.load = GetTexelLoad(descriptor->format);
+        bound.mapping = descriptor->componentMapping;
+        bound.format = descriptor->format;
+        keepAlive_.push_back(std::move(resource));
+    }
+    for (uint32_t s = 0; s < ShaderBindings::kSlots; ++s) {
+        if (!(ps.samplerMask >> s & 1))
+            continue;
+        bool found = false;
+        for (const D3D12_STATIC_SAMPLER_DESC& desc : state_.root->Layout().staticSamplers) {
+            if (desc.ShaderRegister == s && desc.RegisterSpace == 0 &&
+                (desc.ShaderVisibility == D3D12_SHADER_VISIBILITY_ALL ||
+                 desc.ShaderVisibility == D3D12_SHADER_VISIBILITY_PIXEL)) {
+                found = MakeSampler(desc, &bindings->samplers[s]);
+                if (!found)
+                    SW_UNSUPPORTED("sampler filter");
+                break;
+            }
+        }
+        if (found)
+            continue;
+        const char* problem = "";
+        const Descriptor* descriptor = PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, s, &problem);
+        if (!descriptor || descriptor->kind != Descriptor::Kind::kSampler) {
+            SW_VALIDATION_ERROR("Draw: the pixel shader reads s%u but %s", s,
+                                descriptor ? "it is no sampler" : problem);
+            return false;
+        }
+        if (!MakeSampler(descriptor->sampler, &bindings->samplers[s])) {
+            SW_UNSUPPORTED("sampler filter");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Executor::Run(const cmd::Draw& c) {
+    const PipelineState* pipeline = state_.pipeline.Get();
+    if (!pipeline) {
+        SW_VALIDATION_ERROR("Draw: no pipeline state is set");
+        return;
+    }
+    if (!state_.root || !state_.root->SameAs(*pipeline->Root())) {
+        SW_VALIDATION_ERROR(
+            "Draw: the graphics root signature set on the command list is not the one the pipeline "
+            "state was created with");
+        return;
+    }
+    if (state_.viewports.empty() || state_.scissors.empty()) {
+        SW_VALIDATION_ERROR("Draw: a viewport and a scissor rectangle must be set");
+        return;
+    }
+    if (state_.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST &&
+        state_.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
+        if (state_.topology == D3D_PRIMITIVE_TOPOLOGY_UNDEFINED) {
+            SW_VALIDATION_ERROR("Draw: no primitive topology is set");
+        } else {
+            SW_UNSUPPORTED("primitive topologies other than triangle lists and strips");
+        }
+        return;
+    }
+    DrawCall call;
+    call.pipeline = pipeline;
+    call.viewport = state_.viewports[0];
+    call.scissor = state_.scissors[0];
+    call.topology = state_.topology;
+    call.vertexCount = c.vertexCount;
+    call.instanceCount = c.instanceCount;
+    call.startVertex = c.startVertex;
+    call.startInstance = c.startInstance;
+
+    Resource* target = nullptr;
+    if (pipeline->RenderTargetCount() > 0) {
+        if (state_.targets.empty()) {
+            SW_VALIDATION_ERROR("Draw: the pipeline writes a render target but none is set");
+            return;
+        }
+        const RenderTargetView& view = state_.targets[0];
+        if (view.format != pipeline->RenderTargetFormat()) {
+            SW_VALIDATION_ERROR("Draw: render-target view format %d differs from the pipeline's format %d",
+                                view.format, pipeline->RenderTargetFormat());
+            return;
+        }
+        target = view.resource.Get();
+        if (!Use(target, view.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "Draw")) {
+            SW_VALIDATION_ERROR(
+                "Draw: render target %s is not in the RENDER_TARGET state [RENDER_TARGET_STATE]",
+                ResourceLabel(*target).c_str());
+        }
+        const SubresourceLayout& layout = target->Layout(view.subresource);
+        call.target = {target->Data() + layout.offset,
+                       layout.rowPitch,
+                       layout.width,
+                       layout.height,
+                       GetFormatInfo(view.format)->bytesPerBlock,
+                       view.format};
+    }
+    for (const InputElement& element : pipeline->InputElements()) {
+        const VertexBufferBinding& binding = state_.vertexBuffers[element.slot];
+        if (!binding.buffer)
+            continue;  // unbound slots read zero
+        Use(binding.buffer.Get(), 0, D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "Draw (vertex buffer)");
+        const uint64_t available = binding.buffer->Size() - binding.offset;
+        call.streams[element.slot] = {binding.buffer->Data() + binding.offset,
+                                      std::min<uint64_t>(binding.size, available), binding.stride};
+    }
+    ShaderBindings bindings;
+    if (const SwShaderProgram* ps = pipeline->PixelProgram()) {
+        if (!BindPixelResources(*ps, &bindings))
+            return;
+    }
+    call.bindings = &bindings;
+    if (!target)
+        return;
+    std::unique_lock lock(target->ContentLock());
+    rasterizer_.Draw(call);
+}
+
+}  // namespace sw

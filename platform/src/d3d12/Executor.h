@@ -1,0 +1,69 @@
+// Runs recorded commands on a queue's thread: the graphics state machine, resource-state tracking and
+// validation, barriers, clears and copies. Draws go to the Rasterizer.
+#pragma once
+
+#include "d3d12/Commands.h"
+#include "d3d12/Rasterizer.h"
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sw {
+
+class Executor {
+  public:
+    Executor();
+    // One ExecuteCommandLists call: each list starts from the default state, and states decay once
+    // all of them have run.
+    void Execute(const std::vector<std::shared_ptr<CommandStream>>& lists);
+
+  private:
+    struct GraphicsState {
+        Ref<PipelineState> pipeline;
+        Ref<RootSignature> root;
+        std::vector<D3D12_VIEWPORT> viewports;
+        std::vector<D3D12_RECT> scissors;
+        D3D12_PRIMITIVE_TOPOLOGY topology = D3D_PRIMITIVE_TOPOLOGY_UNDEFINED;
+        std::array<VertexBufferBinding, D3D12_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> vertexBuffers;
+        std::vector<RenderTargetView> targets;
+        std::vector<Ref<DescriptorHeap>> heaps;
+        std::vector<uint64_t> rootTables;  // 0: not set
+    };
+
+    void Run(const cmd::SetPipelineState& c);
+    void Run(const cmd::SetRootSignature& c);
+    void Run(const cmd::SetViewports& c) { state_.viewports = c.viewports; }
+    void Run(const cmd::SetScissors& c) { state_.scissors = c.rects; }
+    void Run(const cmd::SetTopology& c) { state_.topology = c.topology; }
+    void Run(const cmd::SetVertexBuffers& c);
+    void Run(const cmd::SetRenderTargets& c) { state_.targets = c.targets; }
+    void Run(const cmd::SetDescriptorHeaps& c) { state_.heaps = c.heaps; }
+    void Run(const cmd::SetRootTable& c);
+    void Run(const cmd::ClearRenderTarget& c);
+    void Run(const cmd::Draw& c);
+    void Run(const cmd::Barrier& c);
+    void Run(const cmd::CopyBuffer& c);
+    void Run(const cmd::CopyTexture& c);
+    void Run(const cmd::CopyResource& c);
+    void Run(const cmd::ClearState& c);
+
+    // Records that a command needs `needed` on a subresource; a validation error when it is not there.
+    bool Use(Resource* resource, uint32_t subresource, D3D12_RESOURCE_STATES needed, const char* what);
+    // The descriptor that a pixel-stage register reads through the bound root tables, or null.
+    const Descriptor* PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, uint32_t reg, const char** problem);
+    bool BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bindings);
+
+    GraphicsState state_;
+    std::set<Resource*> touched_;
+    std::vector<Ref<Resource>> keepAlive_;
+    Rasterizer rasterizer_;
+};
+
+// "'name'" or "(unnamed)", and "RENDER_TARGET", "COPY_DEST|COPY_SOURCE", ... for messages.
+std::string ResourceLabel(const Resource& resource);
+std::string StateNames(D3D12_RESOURCE_STATES states);
+
+}  // namespace sw

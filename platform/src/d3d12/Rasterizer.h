@@ -1,0 +1,98 @@
+// One draw: vertex fetch and the vertex program, clipping, viewport mapping with 8-bit sub-pixel
+// snapping, culling, the top-left fill rule on fixed-point edge functions, perspective-correct
+// attribute interpolation, the pixel program over runs of pixels, and the output merger's format
+// conversion and write mask. Rows are shared out in bands to the thread pool.
+#pragma once
+
+#include "d3d12/PipelineState.h"
+#include "d3d12/ShaderBindings.h"
+
+#include <windows.h>
+#include <d3d12.h>
+
+#include <vector>
+
+namespace sw {
+
+class ThreadPool;
+
+struct TargetSurface {
+    uint8_t* data = nullptr;  // null: nothing bound
+    uint32_t rowPitch = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bytesPerPixel = 0;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+};
+
+struct VertexStream {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint32_t stride = 0;
+};
+
+struct DrawCall {
+    const PipelineState* pipeline = nullptr;
+    TargetSurface target;
+    D3D12_VIEWPORT viewport{};
+    D3D12_RECT scissor{};
+    D3D12_PRIMITIVE_TOPOLOGY topology = D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    VertexStream streams[D3D12_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
+    uint32_t vertexCount = 0;
+    uint32_t instanceCount = 0;
+    uint32_t startVertex = 0;
+    uint32_t startInstance = 0;
+    const ShaderBindings* bindings = nullptr;
+};
+
+class Rasterizer {
+  public:
+    static constexpr uint32_t kMaxVaryings = SW_SHADER_MAX_ELEMENTS * 4;
+
+    explicit Rasterizer(ThreadPool& pool) : pool_(pool) {}
+    void Draw(const DrawCall& call);
+
+    // A triangle ready for scan conversion.
+    struct Triangle;
+
+  private:
+    struct ClipVertex {
+        float position[4];
+        float varyings[kMaxVaryings];
+    };
+
+    void ShadeVertices(const DrawCall& call, uint32_t instance);
+    void AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c);
+    void Setup(const DrawCall& call, const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2);
+    void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
+
+    ThreadPool& pool_;
+    // Scratch reused from draw to draw: no allocation once warmed up.
+    std::vector<float> vsIn_;
+    std::vector<float> vsOut_;
+    std::vector<Triangle> triangles_;
+    uint32_t varyingCount_ = 0;  // floats per vertex handed to the pixel program
+    int32_t clip_[4] = {};       // pixel rectangle: x0, y0, x1, y1 (exclusive)
+    float guardX_ = 1.0f;
+    float guardY_ = 1.0f;
+};
+
+struct Rasterizer::Triangle {
+    int64_t x[3];  // snapped positions, 1/256 pixel
+    int64_t y[3];
+    int32_t rowBegin;
+    int32_t rowEnd;  // exclusive
+    int32_t colBegin;
+    int32_t colEnd;  // exclusive
+    bool topLeft[3];
+    bool flat;         // every pixel gets the same colour
+    bool perspective;  // attributes need the divide by w
+    alignas(16) uint8_t flatTexel[16];
+    // Plane of each varying (already divided by w when perspective): value = a + dx * px + dy * py at
+    // pixel position (px, py); plane kMaxVaryings is 1/w, kMaxVaryings + 1 is z.
+    double a[kMaxVaryings + 2];
+    float dx[kMaxVaryings + 2];
+    float dy[kMaxVaryings + 2];
+};
+
+}  // namespace sw

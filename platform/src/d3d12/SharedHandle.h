@@ -1,0 +1,22 @@
+// The kernel object behind a shared NT handle of a resource or fence: it keeps the object alive until
+// the handle is closed, and any device of the same adapter can open it.
+#pragma once
+
+#include "d3d12/ComObject.h"
+#include "win32/HandleTable.h"
+
+namespace sw {
+
+class SharedObject final : public KernelObject {
+  public:
+    SharedObject(ID3D12DeviceChild* object, LUID luid) : object_(object), luid_(luid) {}
+
+    ID3D12DeviceChild* Object() const { return object_.Get(); }
+    LUID AdapterLuid() const { return luid_; }
+
+  private:
+    Ref<ID3D12DeviceChild> object_;
+    const LUID luid_;
+};
+
+}  // namespace sw
