@@ -1,4 +1,5 @@
-// The present tests are not part of this build yet: each command says so instead of pretending to run.
+// The stripe and image tests are not part of this build yet: their commands say so instead of
+// pretending to run.
 #include <cstdio>
 
 #include "present/PresentTests.h"
@@ -11,14 +12,6 @@ bool reportUnavailable(const char* function) {
 }
 
 }  // namespace
-
-bool derudiZivuPresentVsyncTest(uint32_t, uint32_t, bool, bool) {
-    return reportUnavailable("derudiZivuPresentVsyncTest");
-}
-
-bool derudiZivuDscPresentVsyncTest(uint32_t, uint32_t, bool, bool, const DscConfig&, uint32_t) {
-    return reportUnavailable("derudiZivuDscPresentVsyncTest");
-}
 
 bool runDerudiZivuVsPattern() { return reportUnavailable("runDerudiZivuVsPattern"); }
 
