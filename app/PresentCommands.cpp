@@ -10,19 +10,13 @@
 #include "app/NumberConversion.h"
 #include "display/ZvapiTypes.h"
 #include "present/PresentTests.h"
+#include "render/ImagePath.h"
 
 namespace {
 
 // Numeric word `index`, or 0 when the command line is shorter.
 uint32_t wordOrZero(int argc, char** argv, int index) {
     return index < argc ? convertUnsigned32(argv[index]) : 0;
-}
-
-// Widens a narrow name one byte to one wide character.
-std::wstring widenPath(const char* path) {
-    std::wstring wide;
-    for (const char* p = path; *p != '\0'; ++p) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
-    return wide;
 }
 
 constexpr uint32_t kQueuedPresentType = 2;
@@ -98,8 +92,8 @@ int runImageCommand(int argc, char** argv) {
         return 1;
     }
     const char* image_path = argv[2];
-    const std::wstring image_pathw = widenPath(image_path);
-    if (!PathFileExistsW(image_pathw.c_str())) {
+    const std::wstring image_pathw = WidenImagePath(image_path);
+    if (!ImagePathExists(image_pathw)) {
         fprintf(stderr, "main: Could not find image file specified (%s)", image_path);
         return 1;
     }

@@ -1,0 +1,33 @@
+// IWICBitmapDecoder over an opened ContainerSource: container format, frame count, frames.
+#pragma once
+
+#include "wic/ContainerSource.h"
+#include "wic/WicObject.h"
+
+#include <memory>
+#include <mutex>
+
+namespace sw::wic {
+
+class BitmapDecoder final : public WicObject<IWICBitmapDecoder, IUnknown> {
+public:
+    explicit BitmapDecoder(std::unique_ptr<ContainerSource> container) : container_(std::move(container)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryCapability(IStream* stream, DWORD* capability) override;
+    HRESULT STDMETHODCALLTYPE Initialize(IStream* stream, WICDecodeOptions options) override;
+    HRESULT STDMETHODCALLTYPE GetContainerFormat(GUID* format) override;
+    HRESULT STDMETHODCALLTYPE GetDecoderInfo(IWICBitmapDecoderInfo** info) override;
+    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
+    HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override;
+    HRESULT STDMETHODCALLTYPE GetPreview(IWICBitmapSource** preview) override;
+    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) override;
+    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override;
+    HRESULT STDMETHODCALLTYPE GetFrameCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetFrame(UINT index, IWICBitmapFrameDecode** frame) override;
+
+private:
+    std::unique_ptr<ContainerSource> container_;
+    std::mutex mutex_;
+};
+
+}  // namespace sw::wic

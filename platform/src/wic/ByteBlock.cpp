@@ -1,0 +1,103 @@
+#include "wic/ByteBlock.h"
+
+#include "win32/WideString.h"
+
+#include <wincodec.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sw::wic {
+namespace {
+
+HRESULT FromErrno(int error, const std::string& name) {
+    switch (error) {
+    case ENOENT: {
+        // Windows tells a missing file from a missing folder on the way to it.
+        const size_t slash = name.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        struct stat parent;
+        const std::string folder = name.substr(0, slash);
+        return ::stat(folder.c_str(), &parent) == 0 ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+                                                    : HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    }
+    case ENOTDIR:
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return E_FAIL;
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
+    auto block = std::make_shared<ByteBlock>();
+    block->data_ = data;
+    block->size_ = size;
+    return block;
+}
+
+std::shared_ptr<const ByteBlock> ByteBlock::Own(std::vector<BYTE> bytes) {
+    auto block = std::make_shared<ByteBlock>();
+    block->owned_ = std::move(bytes);
+    block->data_ = block->owned_.data();
+    block->size_ = block->owned_.size();
+    return block;
+}
+
+HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block) {
+    *block = nullptr;
+    if (!*fileName) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    const std::optional<std::string> name = ToMultibyte(fileName);
+    if (!name) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+
+    FileDescriptor file(::open(name->c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) return FromErrno(errno, *name);
+    struct stat info;
+    if (::fstat(file.Get(), &info) != 0) return FromErrno(errno, *name);
+    // CreateFile refuses to open a folder as a file.
+    if (S_ISDIR(info.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+
+    std::vector<BYTE> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return FromErrno(errno, *name);
+        if (got == 0) break;  // the file shrank while being read
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    *block = ByteBlock::Own(std::move(bytes));
+    return S_OK;
+}
+
+}  // namespace sw::wic

@@ -1,0 +1,30 @@
+// The encoded bytes a decoder reads: a whole file read into memory, or memory the caller lends
+// (IWICStream::InitializeFromMemory). Decoders share it, so it outlives every frame made from it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+namespace sw::wic {
+
+class ByteBlock {
+public:
+    static std::shared_ptr<const ByteBlock> Borrow(const BYTE* data, size_t size);
+    static std::shared_ptr<const ByteBlock> Own(std::vector<BYTE> bytes);
+
+    const BYTE* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    const BYTE* data_ = nullptr;
+    size_t size_ = 0;
+    std::vector<BYTE> owned_;
+};
+
+// Reads a whole file. Errors are the ones CreateFile would give: a missing file, a missing folder,
+// a folder (access denied), or a name the locale cannot encode.
+HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block);
+
+}  // namespace sw::wic

@@ -1,0 +1,33 @@
+// IWICBitmapFrameDecode over a codec's FrameSource. Calls are serialised: a frame keeps decoder state.
+#pragma once
+
+#include "wic/FrameSource.h"
+#include "wic/WicObject.h"
+
+#include <memory>
+#include <mutex>
+
+namespace sw::wic {
+
+class FrameDecode final : public WicObject<IWICBitmapFrameDecode, IWICBitmapSource, IUnknown> {
+public:
+    explicit FrameDecode(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
+
+    // IWICBitmapSource
+    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
+    HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
+    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
+    // IWICBitmapFrameDecode
+    HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override;
+    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) override;
+    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override;
+
+private:
+    std::unique_ptr<FrameSource> source_;
+    std::mutex mutex_;
+    std::vector<BYTE> scratch_;
+};
+
+}  // namespace sw::wic

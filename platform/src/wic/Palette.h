@@ -1,0 +1,35 @@
+// IWICPalette: a list of colours (0xAARRGGBB) and the type it was made as.
+#pragma once
+
+#include "wic/WicObject.h"
+
+#include <vector>
+
+namespace sw::wic {
+
+class Palette final : public WicObject<IWICPalette, IUnknown> {
+public:
+    const std::vector<WICColor>& Colors() const { return colors_; }
+    void SetColors(std::vector<WICColor> colors, WICBitmapPaletteType type);
+
+    HRESULT STDMETHODCALLTYPE InitializePredefined(WICBitmapPaletteType type, BOOL addTransparent) override;
+    HRESULT STDMETHODCALLTYPE InitializeCustom(WICColor* colors, UINT count) override;
+    HRESULT STDMETHODCALLTYPE InitializeFromBitmap(IWICBitmapSource* surface, UINT count,
+                                                   BOOL addTransparent) override;
+    HRESULT STDMETHODCALLTYPE InitializeFromPalette(IWICPalette* palette) override;
+    HRESULT STDMETHODCALLTYPE GetType(WICBitmapPaletteType* type) override;
+    HRESULT STDMETHODCALLTYPE GetColorCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetColors(UINT count, WICColor* colors, UINT* actual) override;
+    HRESULT STDMETHODCALLTYPE IsBlackWhite(BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE IsGrayscale(BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE HasAlpha(BOOL* result) override;
+
+private:
+    std::vector<WICColor> colors_;
+    WICBitmapPaletteType type_ = WICBitmapPaletteTypeCustom;
+};
+
+// The colours of any IWICPalette (ours or not).
+HRESULT PaletteColors(IWICPalette* palette, std::vector<WICColor>* colors);
+
+}  // namespace sw::wic

@@ -1,0 +1,118 @@
+// WebP through libwebp and its demuxer. Every frame decodes to 32bppBGRA (the built-in decoder's
+// output format is not documented; BGRA carries both lossy and lossless files with or without
+// alpha). Animated files give their frames raw, at each frame's own size. An EXIF chunk's ColorSpace
+// is reported as System.Image.ColorSpace.
+#include "wic/codecs/Codecs.h"
+#include "wic/codecs/CodecErrors.h"
+#include "wic/ColorSpaceTags.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+
+namespace sw::wic {
+namespace {
+
+HRESULT FromVp8(VP8StatusCode status, HRESULT otherwise) {
+    switch (status) {
+    case VP8_STATUS_OK: return S_OK;
+    case VP8_STATUS_OUT_OF_MEMORY: return E_OUTOFMEMORY;
+    case VP8_STATUS_NOT_ENOUGH_DATA: return WINCODEC_ERR_STREAMREAD;
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    case VP8_STATUS_BITSTREAM_ERROR: return otherwise;
+    default: return otherwise;
+    }
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+using Demuxer = std::unique_ptr<WebPDemuxer, DemuxDeleter>;
+
+class WebpFrame final : public CachedFrameSource {
+public:
+    WebpFrame(std::shared_ptr<const ByteBlock> bytes, const BYTE* payload, size_t size, MetadataTable metadata)
+        : bytes_(std::move(bytes)), payload_(payload), size_(size), metadata_(std::move(metadata)) {}
+    HRESULT Init(int width, int height) {
+        if (width <= 0 || height <= 0) return WINCODEC_ERR_BADHEADER;
+        return SetInfo(UINT(width), UINT(height), GUID_WICPixelFormat32bppBGRA);
+    }
+    const MetadataTable* Metadata() const override { return &metadata_; }
+
+private:
+    HRESULT DecodeAll(BYTE* pixels) override {
+        const size_t total = size_t(RowBytes()) * Info().height;
+        if (WebPDecodeBGRAInto(payload_, size_, pixels, total, static_cast<int>(RowBytes()))) return S_OK;
+        // The decoder says only that it failed; the bitstream check tells truncation from damage.
+        WebPBitstreamFeatures features;
+        const HRESULT hr = FromVp8(WebPGetFeatures(payload_, size_, &features), WINCODEC_ERR_BADIMAGE);
+        return FAILED(hr) ? hr : WINCODEC_ERR_BADIMAGE;
+    }
+
+    std::shared_ptr<const ByteBlock> bytes_;  // keeps payload_ alive
+    const BYTE* payload_;
+    size_t size_;
+    MetadataTable metadata_;
+};
+
+class WebpContainer final : public ContainerSource {
+public:
+    explicit WebpContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
+
+    HRESULT Open() {
+        WebPBitstreamFeatures features;
+        const VP8StatusCode status = WebPGetFeatures(bytes_->Data(), bytes_->Size(), &features);
+        if (status != VP8_STATUS_OK) return FromVp8(status, WINCODEC_ERR_BADHEADER);
+        WebPData data = {bytes_->Data(), bytes_->Size()};
+        demux_.reset(WebPDemux(&data));
+        if (!demux_) return WINCODEC_ERR_STREAMREAD;
+        metadata_.container = GUID_ContainerFormatWebp;
+        WebPChunkIterator chunk;
+        if (WebPDemuxGetChunk(demux_.get(), "EXIF", 1, &chunk)) {
+            const BYTE* exif = chunk.chunk.bytes;
+            size_t size = chunk.chunk.size;
+            // Some writers keep JPEG's "Exif\0\0" prefix.
+            if (size > 6 && std::memcmp(exif, "Exif\0\0", 6) == 0) exif += 6, size -= 6;
+            AddColorSpace(&metadata_, L"/exif/{ushort=40961}", ExifColorSpace(exif, size), std::nullopt);
+            WebPDemuxReleaseChunkIterator(&chunk);
+        }
+        return S_OK;
+    }
+
+    const GUID& ContainerFormat() const override { return GUID_ContainerFormatWebp; }
+    HRESULT FrameCount(UINT* count) override {
+        *count = WebPDemuxGetI(demux_.get(), WEBP_FF_FRAME_COUNT);
+        return S_OK;
+    }
+    HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
+        WebPIterator iter;
+        if (!WebPDemuxGetFrame(demux_.get(), static_cast<int>(index) + 1, &iter)) return WINCODEC_ERR_FRAMEMISSING;
+        auto made = std::make_unique<WebpFrame>(bytes_, iter.fragment.bytes, iter.fragment.size, metadata_);
+        const HRESULT hr = made->Init(iter.width, iter.height);
+        WebPDemuxReleaseIterator(&iter);
+        if (FAILED(hr)) return hr;
+        *frame = std::move(made);
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<const ByteBlock> bytes_;
+    Demuxer demux_;
+    MetadataTable metadata_;
+};
+
+}  // namespace
+
+HRESULT OpenWebp(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
+    auto webp = std::make_unique<WebpContainer>(std::move(bytes));
+    HRESULT hr = webp->Open();
+    if (FAILED(hr)) return hr;
+    std::unique_ptr<FrameSource> first;
+    hr = webp->OpenFrame(0, &first);
+    if (FAILED(hr)) return hr;
+    *container = std::move(webp);
+    return S_OK;
+}
+
+}  // namespace sw::wic
