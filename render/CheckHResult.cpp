@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-void CheckHResult(HRESULT hr, const char* functionName, int line) {
+bool ReportHResult(HRESULT hr, const char* functionName, int line) {
     if (hr >= 0)
-        return;
+        return true;
     fprintf(stderr, "Failure result %d in function %s at line %d\n", static_cast<int>(hr), functionName,
             line);
+    fflush(stderr);
+    return false;
+}
+
+void CheckHResult(HRESULT hr, const char* functionName, int line) {
+    if (ReportHResult(hr, functionName, line))
+        return;
     // Only these two streams: flushing every stream would wait on stdin's lock while the console
     // thread sits in a line read.
     fflush(stdout);

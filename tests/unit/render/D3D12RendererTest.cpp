@@ -3,11 +3,11 @@
 
 #include <atomic>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "render/D3D12Renderer.h"
 #include "unit/render/RenderTestSupport.h"
+#include "unit/render/SceneTestSupport.h"
 
 using namespace rendertest;
 
@@ -20,29 +20,6 @@ using D3D12RendererDeathTest = RenderTest;
 
 void SetColour(D3D12Renderer& renderer, const Rgb8& c) {
     renderer.SetBackgroundColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
-}
-
-// The pixels where the picture differs from `expected(x, y)`, the first few of them described.
-template <typename Expected>
-std::string Mismatches(const Picture& picture, Expected expected) {
-    std::ostringstream out;
-    int count = 0;
-    for (UINT y = 0; y < picture.height; ++y) {
-        for (UINT x = 0; x < picture.width; ++x) {
-            const Rgb8 actual = ToRgb8(picture.at(x, y));
-            const Rgb8 wanted = expected(x, y);
-            if (actual == wanted)
-                continue;
-            if (++count <= 5) {
-                out << " (" << x << "," << y << ") is " << int(actual[0]) << "," << int(actual[1]) << ","
-                    << int(actual[2]) << " not " << int(wanted[0]) << "," << int(wanted[1]) << ","
-                    << int(wanted[2]);
-            }
-        }
-    }
-    if (count == 0)
-        return "";
-    return std::to_string(count) + " pixels differ:" + out.str();
 }
 
 constexpr Rgb8 kWhite = {255, 255, 255};
