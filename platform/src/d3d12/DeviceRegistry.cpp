@@ -8,10 +8,14 @@
 namespace sw {
 namespace {
 
-std::mutex g_mutex;
+// Never destroyed: the driver's threads may still release devices while static destructors run.
+std::mutex& Mutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 std::vector<Device*>& Devices() {
-    static std::vector<Device*> devices;
-    return devices;
+    static std::vector<Device*>* devices = new std::vector<Device*>;
+    return *devices;
 }
 
 bool SameLuid(LUID a, LUID b) {
@@ -23,7 +27,7 @@ bool SameLuid(LUID a, LUID b) {
 // A device in the list may have dropped to zero references and be on its way to Forget; TryAddRef
 // refuses it, so such a device is never handed out again.
 Device* DeviceRegistry::Find(LUID luid) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Mutex());
     for (Device* device : Devices()) {
         if (SameLuid(device->AdapterLuid(), luid) && !device->IsRemoved() && device->TryAddRef())
             return device;
@@ -32,19 +36,19 @@ Device* DeviceRegistry::Find(LUID luid) {
 }
 
 void DeviceRegistry::Add(Device* device) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Mutex());
     Devices().push_back(device);
 }
 
 void DeviceRegistry::Forget(Device* device) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Mutex());
     std::erase(Devices(), device);
 }
 
 void DeviceRegistry::RemoveAll(LUID luid, HRESULT reason) {
     std::vector<Device*> removed;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(Mutex());
         for (Device* device : Devices()) {
             if (SameLuid(device->AdapterLuid(), luid) && device->TryAddRef())
                 removed.push_back(device);

@@ -23,9 +23,10 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment) {
 // resource leaves before it is destroyed, so a lookup never returns a dying resource.
 class Registry {
   public:
+    // Never destroyed: resources may be released from other libraries' threads and exit handlers.
     static Registry& Get() {
-        static Registry registry;
-        return registry;
+        static Registry* registry = new Registry;
+        return *registry;
     }
     uint64_t Add(Resource* resource, uint64_t bufferSize, D3D12_GPU_VIRTUAL_ADDRESS* address) {
         std::lock_guard lock(mutex_);
