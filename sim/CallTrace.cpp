@@ -1,8 +1,13 @@
 #include "CallTrace.h"
 
+#include "Status.h"
+
 namespace sim {
 
 ZvStatus CallTrace::Finish(ZvStatus status) {
+    if (status == kStatusOk && m_warning) {
+        status = *m_warning;
+    }
     if (m_trace.Enabled()) {
         nlohmann::ordered_json line;
         line["op"] = Describe(m_op).name;

@@ -5,6 +5,8 @@
 #include "Operation.h"
 #include "Trace.h"
 
+#include <optional>
+
 namespace sim {
 
 class CallTrace {
@@ -19,12 +21,18 @@ class CallTrace {
         return *this;
     }
 
-    // Writes the line; returns `status` so an operation can end with `return call.Finish(status)`.
+    Op op() const { return m_op; }
+    // The call answers `warning` where it would have answered 0.
+    void WarnOnSuccess(ZvStatus warning) { m_warning = warning; }
+
+    // Writes the line; returns `status` (or the warning for 0) so an operation can end with
+    // `return call.Finish(status)`.
     ZvStatus Finish(ZvStatus status);
 
   private:
     Trace& m_trace;
     Op m_op;
+    std::optional<ZvStatus> m_warning;
     nlohmann::ordered_json m_args = nlohmann::ordered_json::object();
 };
 

@@ -46,6 +46,8 @@ struct DisplayConfig {
     std::vector<uint32_t> modeInfoVersions = {1, 2};  // mode record versions dmGetModes accepts
     bool frameNotify = true;
     DscSupport dsc;
+    bool presentEvent = true;  // false: dmGetPresentEvent answers not supported
+    bool vsyncEvent = true;    // false: dmGetVsyncEvent answers not supported
 };
 
 struct DirectModeConfig {

@@ -78,7 +78,7 @@ ModeConfig ParseMode(const json& value, const std::string& path) {
 DisplayConfig ParseDisplay(const json& value, const std::string& path, size_t index, size_t gpuCount) {
     RequireObject(value, path,
                   {"displayId", "gpu", "vendorId", "connected", "edid", "edidSize", "modes",
-                   "modeInfoVersions", "frameNotify", "dsc"});
+                   "modeInfoVersions", "frameNotify", "dsc", "presentEvent", "vsyncEvent"});
     DisplayConfig display = DefaultDisplay(index);
     Optional(value, path, "displayId",
              [&](const json& v, const std::string& p) { display.displayId = U32(v, p); });
@@ -108,6 +108,10 @@ DisplayConfig ParseDisplay(const json& value, const std::string& path, size_t in
     });
     Optional(value, path, "frameNotify",
              [&](const json& v, const std::string& p) { display.frameNotify = Bool(v, p); });
+    Optional(value, path, "presentEvent",
+             [&](const json& v, const std::string& p) { display.presentEvent = Bool(v, p); });
+    Optional(value, path, "vsyncEvent",
+             [&](const json& v, const std::string& p) { display.vsyncEvent = Bool(v, p); });
     Optional(value, path, "dsc", [&](const json& v, const std::string& p) {
         RequireObject(v, p, {"versions", "sliceCounts"});
         Optional(v, p, "versions", [&](const json& w, const std::string& q) {

@@ -1,14 +1,21 @@
+// Driver: start-up, shutdown, the shared lookups, and event callbacks.
 #include "Driver.h"
 
 #include "CallTrace.h"
 #include "ConfigParser.h"
 #include "DefaultConfig.h"
+#include "SteadyClock.h"
 #include "Status.h"
+
+#include <sw_driver.h>
 
 namespace sim {
 
 Driver::Driver(DriverOptions options)
-    : m_start(Trace::Clock::now()), m_options(std::move(options)), m_trace(m_options.tracePath, m_start) {
+    : m_start(Trace::Clock::now()),
+      m_options(std::move(options)),
+      m_clock(m_options.clock ? m_options.clock : std::make_shared<SteadyClock>()),
+      m_trace(m_options.tracePath, m_start) {
     if (!m_options.report) {
         m_options.report = [](const std::string&) {};
     }
@@ -35,9 +42,13 @@ Driver::Driver(DriverOptions options)
     }
     m_faults = std::make_unique<FaultTable>(m_config.faults);
     for (const DisplayConfig& display : m_config.displays) {
-        m_displays.push_back({display.connected, std::nullopt});
+        DisplayState state;
+        state.connected = display.connected;
+        m_displays.push_back(std::move(state));
     }
     m_adapters.resize(m_config.gpus.size());
+    // The timing thread first: scripted events may wake it as soon as the dispatcher runs.
+    m_timing = std::make_unique<TimingThread>(*m_clock, [this](Clock::time_point now) { return AdvanceTime(now); });
     m_events = std::make_unique<EventDispatcher>(
         m_config.events, [this](const EventConfig& event) { return ApplyEvent(event); }, m_trace);
 }
@@ -54,31 +65,61 @@ void Driver::Shutdown() {
         }
         m_shutDown = true;
     }
+    m_timing->Stop();
     m_events->Stop();
-    // Presents, scan-out, surfaces, acquisitions and notifiers are not modelled yet, so only
-    // registrations can be left behind.
-    nlohmann::ordered_json leaks = {
-        {"surfaces", 0}, {"registrations", m_events->RegistrationCount()}, {"displays", 0}, {"notifiers", 0}};
-    nlohmann::ordered_json summary = {{"presents", 0}, {"shown", 0}, {"dropped", 0}, {"vblanks", 0}};
+
+    std::lock_guard lock(m_mutex);
+    size_t acquired = 0;
+    for (DisplayState& state : m_displays) {
+        if (state.device) {
+            ++acquired;
+            ReleaseAcquisition(state);
+        }
+    }
+    nlohmann::ordered_json leaks = {{"surfaces", m_surfaces.size()},
+                                    {"registrations", m_events->RegistrationCount()},
+                                    {"displays", acquired},
+                                    {"notifiers", m_notifiers.Count()}};
+    nlohmann::ordered_json summary = {{"presents", m_counters.presents},
+                                      {"shown", m_counters.shown},
+                                      {"dropped", m_counters.dropped},
+                                      {"vblanks", m_counters.vblanks}};
     summary["leaks"] = leaks;
     m_trace.Write({{"summary", summary}});
+
+    // What the caller never gave back goes now, while the software GPU is still there.
+    for (auto& [handle, surface] : m_surfaces) {
+        CloseHandle(surface.sharedHandle);
+    }
+    m_surfaces.clear();
+    m_notifiers.Clear();
 }
 
-std::optional<ZvStatus> Driver::Gate(Op op) {
+std::optional<ZvStatus> Driver::Gate(CallTrace& call) {
     if (!m_configValid) {
         return kStatusInvalidConfiguration;
     }
-    return m_faults->NextCall(op);
+    std::optional<ZvStatus> fault = m_faults->NextCall(call.op());
+    if (fault == kStatusHdcpDisabled) {
+        call.WarnOnSuccess(*fault);
+        return std::nullopt;
+    }
+    return fault;
 }
 
-std::optional<size_t> Driver::FindDisplay(uint32_t displayId) const {
-    std::lock_guard lock(m_mutex);
+std::optional<size_t> Driver::KnownDisplay(uint32_t displayId) const {
     for (size_t i = 0; i < m_config.displays.size(); ++i) {
         if (m_config.displays[i].displayId == displayId) {
-            return m_displays[i].connected ? std::optional<size_t>(i) : std::nullopt;
+            return i;
         }
     }
     return std::nullopt;
+}
+
+std::optional<size_t> Driver::FindDisplay(uint32_t displayId) const {
+    std::optional<size_t> index = KnownDisplay(displayId);
+    std::lock_guard lock(m_mutex);
+    return index && m_displays[*index].connected ? index : std::nullopt;
 }
 
 std::optional<size_t> Driver::FindListedDisplay(uint32_t displayId) const {
@@ -89,12 +130,20 @@ std::optional<size_t> Driver::FindListedDisplay(uint32_t displayId) const {
     return std::nullopt;
 }
 
-ZvStatus Driver::NotImplemented(Op op) {
-    CallTrace call(m_trace, op);
-    if (auto status = Gate(op)) {
-        return call.Finish(*status);
+ZvStatus Driver::CheckAcquired(const DisplayEntry* display, bool needConnected, size_t& index) const {
+    std::optional<size_t> known = KnownDisplay(display->displayId);
+    if (!known) {
+        return kStatusInvalidDisplay;
     }
-    return call.Finish(kStatusNotImplemented);
+    index = *known;
+    const DisplayState& state = m_displays[index];
+    if (!state.device) {
+        return kStatusNotAcquired;
+    }
+    if (needConnected && !state.connected) {
+        return kStatusDisconnected;
+    }
+    return kStatusOk;
 }
 
 ZvStatus Driver::ZvRegisterEventCallback(const EventRegistration* registration, uint64_t* handle) {
@@ -102,7 +151,7 @@ ZvStatus Driver::ZvRegisterEventCallback(const EventRegistration* registration, 
     if (registration) {
         call.Arg("eventType", registration->eventType).Arg("callbackParam", registration->callbackParam);
     }
-    if (auto status = Gate(Op::ZvRegisterEventCallback)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!registration || !handle || !registration->callback) {
@@ -125,7 +174,7 @@ ZvStatus Driver::ZvRegisterEventCallback(const EventRegistration* registration, 
 ZvStatus Driver::ZvUnregisterEventCallback(uint64_t handle) {
     CallTrace call(m_trace, Op::ZvUnregisterEventCallback);
     call.Arg("handle", handle);
-    if (auto status = Gate(Op::ZvUnregisterEventCallback)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     return call.Finish(m_events->Unregister(handle) ? kStatusOk : kStatusInvalidHandle);
@@ -140,8 +189,12 @@ std::optional<EventDispatcher::Delivery> Driver::ApplyEvent(const EventConfig& e
             bool connected = event.kind == EventKind::Plug;
             {
                 std::lock_guard lock(m_mutex);
-                m_displays[event.display].connected = connected;
+                DisplayState& state = m_displays[event.display];
+                state.connected = connected;
+                // Unplugged, the display stops; plugged back in, it starts a fresh vblank clock.
+                UpdateVblanks(state, event.display, m_clock->Now());
             }
+            m_timing->Wake();
             return EventDispatcher::Delivery{ZV_EVENT_TYPE_HOTPLUG_UNPLUG, display.displayId,
                                              connected ? 1 : 0};
         }
@@ -152,12 +205,19 @@ std::optional<EventDispatcher::Delivery> Driver::ApplyEvent(const EventConfig& e
         case EventKind::DeviceRemoved:
             break;
     }
-    // No callback is told of a removed device; with no display acquired there is no device to remove.
+    // No callback is told of a removed device. The acquirer's device, and with it every device on
+    // that GPU, is removed; with the display free there is nothing to remove.
+    Microsoft::WRL::ComPtr<ID3D12Device> device;
+    {
+        std::lock_guard lock(m_mutex);
+        device = m_displays[event.display].device;
+    }
+    int removed = device && SUCCEEDED(SwRemoveDevice(device.Get(), DXGI_ERROR_DEVICE_REMOVED)) ? 1 : 0;
     nlohmann::ordered_json line;
     line["event"] = {{"type", EventKindName(event.kind)},
                      {"display", event.display},
                      {"displayId", display.displayId},
-                     {"devicesRemoved", 0}};
+                     {"devicesRemoved", removed}};
     m_trace.Write(line);
     return std::nullopt;
 }

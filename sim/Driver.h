@@ -1,17 +1,24 @@
-// The simulated driver: its configuration, direct-mode setting, per-display state, faults, event
-// dispatcher and trace, and the operations the library exports. One process-wide instance serves
-// the exported entry point (ProcessDriver.h); tests build their own.
+// The simulated driver: its configuration, direct-mode setting, per-display state, surfaces, frame
+// notifiers, faults, event dispatcher, timing thread and trace, and the operations the library
+// exports. One process-wide instance serves the exported entry point (ProcessDriver.h); tests build
+// their own.
 #pragma once
 
+#include "Clock.h"
 #include "Config.h"
 #include "DirectModeSetting.h"
+#include "DisplayState.h"
 #include "DriverOptions.h"
 #include "EventDispatcher.h"
 #include "FaultTable.h"
+#include "NotifierTable.h"
+#include "Surface.h"
+#include "TimingThread.h"
 #include "Trace.h"
 
 #include <wrl/client.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,9 +37,11 @@ class Driver {
     // False when the configuration file was rejected: every operation then fails with
     // kStatusInvalidConfiguration.
     bool configValid() const { return m_configValid; }
-    // Stops the event thread and writes the trace summary; later calls do nothing.
+    // Stops the driver's threads, writes the trace summary and gives back whatever the caller left
+    // (surfaces, events, notifiers, devices); later calls do nothing.
     void Shutdown();
 
+    // Direct mode and display information (DriverDisplayOps.cpp).
     ZvStatus DmEnable(uint32_t vendorId, uint32_t flags);
     ZvStatus DmDisable(uint32_t vendorId, uint32_t flags);
     ZvStatus DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry* displays, uint32_t flags);
@@ -40,39 +49,104 @@ class Driver {
     ZvStatus ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidRecord* edid);
     ZvStatus ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter);
     ZvStatus DmGetModes(const DisplayEntry* display, uint32_t* count, void* modes, uint32_t which);
+
+    // Acquisition, surfaces, mode and display state (DriverAcquireOps.cpp, DriverSurfaceOps.cpp).
+    ZvStatus DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const DisplayEntry* display);
+    ZvStatus DmReleaseDisplay(uint32_t vendorId, const DisplayEntry* display);
+    ZvStatus DmCreateSurface(const DisplayEntry* display, const void* mode, ZvSurfaceHandle* surface,
+                             HANDLE* sharedHandle);
+    ZvStatus DmDestroySurface(const DisplayEntry* display, ZvSurfaceHandle surface);
+    ZvStatus DmSetMode(const DisplayEntry* display, const void* mode);
+    ZvStatus DmSetDisplayState(const DisplayEntry* display, uint32_t state);
+
+    // Events and presents (DriverPresentOps.cpp).
+    ZvStatus DmGetPresentEvent(const DisplayEntry* display, HANDLE* event);
+    ZvStatus DmGetVsyncEvent(const DisplayEntry* display, HANDLE* event);
+    ZvStatus DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
+                              ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList);
+
+    // Frame notifiers (DriverNotifierOps.cpp).
+    ZvStatus DmQueryFrameNotifySupport(ZvFrameNotifySupportParams* params);
+    ZvStatus DmCreateFrameNotifier(ZvFrameNotifierCreateParams* params);
+    ZvStatus DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params);
+    ZvStatus DmDestroyFrameNotifier(ZvFrameNotifierDestroyParams* params);
+
+    // Event callbacks (Driver.cpp).
     ZvStatus ZvRegisterEventCallback(const EventRegistration* registration, uint64_t* handle);
     ZvStatus ZvUnregisterEventCallback(uint64_t handle);
-    // Every operation not modelled yet.
-    ZvStatus NotImplemented(Op op);
 
   private:
-    struct DisplayState {
-        bool connected = false;
-        std::optional<size_t> currentMode;  // index into the display's modes
+    // A frame that latched, for the trace: read and checked after the driver's mutex is let go.
+    struct Scanout {
+        size_t display;
+        ZvSurfaceHandle surface;
+        uint64_t seq;
+        Microsoft::WRL::ComPtr<ID3D12Resource> texture;  // null: blanked
+        DXGI_FORMAT format;
+        uint32_t width;
+        uint32_t height;
+    };
+    struct Counters {
+        uint64_t presents = 0;
+        uint64_t shown = 0;
+        uint64_t dropped = 0;
+        uint64_t vblanks = 0;
     };
 
     ZvStatus SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled);
+    ZvStatus GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* event);
     // The status a call ends with before doing anything (rejected configuration, injected fault).
-    std::optional<ZvStatus> Gate(Op op);
+    // An injected -208 is a warning instead: the call is carried out and answers -208 for 0.
+    std::optional<ZvStatus> Gate(CallTrace& call);
+    std::optional<size_t> KnownDisplay(uint32_t displayId) const;      // whatever its state
     std::optional<size_t> FindDisplay(uint32_t displayId) const;        // known and connected
     std::optional<size_t> FindListedDisplay(uint32_t displayId) const;  // also in direct mode
     std::optional<size_t> GpuIndex(ZvPhysicalGpuHandle gpu) const;
     std::optional<EventDispatcher::Delivery> ApplyEvent(const EventConfig& event);
 
+    // With m_mutex held: the acquired display an operation names, or the status that refuses it
+    // (unknown, not acquired, and with `needConnected` unplugged).
+    ZvStatus CheckAcquired(const DisplayEntry* display, bool needConnected, size_t& index) const;
+    // A mode record's version word and, for a known layout, its fields.
+    static void TraceModeRecord(CallTrace& call, const void* record);
+    // With m_mutex held: the display's mode a record asks for, or the status that refuses it.
+    ZvStatus CheckModeRecord(size_t display, const void* record, CallTrace& call, size_t& mode,
+                             DscSettings& dsc) const;
+
+    // Timing (DriverTiming.cpp), all but AdvanceTime with m_mutex held.
+    std::optional<Clock::time_point> AdvanceTime(Clock::time_point now);
+    // Starts the display's vblank clock if it should run and does not, stops it if it should not.
+    void UpdateVblanks(DisplayState& state, size_t index, Clock::time_point now);
+    // A frame waiting for its vblank is dropped: replaced by a newer one, or discarded because the
+    // display stopped showing frames. A discarded frame still sets the present event, so a caller
+    // waiting for it is not left waiting for a vblank that will not come.
+    void ReplacePending(DisplayState& state);
+    void DiscardPending(DisplayState& state);
+    void Vblank(DisplayState& state, size_t index, std::vector<Scanout>& scanouts);
+    void WriteScanout(const Scanout& scanout);
+    // Gives back what an acquisition holds: events, fence, device; the mode and vblanks stop.
+    void ReleaseAcquisition(DisplayState& state);
+
     Trace::Clock::time_point m_start;
     DriverOptions m_options;
+    std::shared_ptr<Clock> m_clock;
     Trace m_trace;
     bool m_configValid = true;
     Config m_config;
     std::unique_ptr<DirectModeSetting> m_directMode;
     std::unique_ptr<FaultTable> m_faults;
+    NotifierTable m_notifiers;
 
     mutable std::mutex m_mutex;  // guards the members below
     std::vector<DisplayState> m_displays;
     std::vector<Microsoft::WRL::ComPtr<IDXGIAdapter1>> m_adapters;  // registered on first use
+    std::map<ZvSurfaceHandle, Surface> m_surfaces;
+    uint32_t m_surfacesCreated = 0;
+    Counters m_counters;
     bool m_shutDown = false;
 
-    // Last: its thread calls ApplyEvent, so it stops before the members above go away.
+    // Last: their threads call AdvanceTime and ApplyEvent, so they stop before the members above go.
+    std::unique_ptr<TimingThread> m_timing;
     std::unique_ptr<EventDispatcher> m_events;
 };
 

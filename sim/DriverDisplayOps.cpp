@@ -3,6 +3,7 @@
 #include "Driver.h"
 
 #include "CallTrace.h"
+#include "ModeRecord.h"
 #include "Status.h"
 
 #include <sw_driver.h>
@@ -43,31 +44,6 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
-struct RecordLayout {
-    uint32_t versionWord;
-    uint32_t version;
-    size_t size;
-};
-constexpr RecordLayout kModeRecords[] = {
-    {ZV_DIRECT_MODE_INFO_VER2, 2, sizeof(ZV_DIRECT_MODE_INFO)},
-    {ZV_DIRECT_MODE_INFO_VER1, 1, sizeof(ZV_DIRECT_MODE_INFO_V1)},
-};
-
-// Fills record `index` of an array laid out as `layout`, keeping its version word.
-void WriteMode(void* records, size_t index, const RecordLayout& layout, const ModeConfig& mode) {
-    ZV_DIRECT_MODE_INFO record{};  // DSC fields stay 0: no mode is reported with DSC on
-    record.version = layout.versionWord;
-    record.width = mode.width;
-    record.height = mode.height;
-    record.refreshRate1 = mode.refreshNumerator;
-    record.refreshRate2 = mode.refreshDenominator;
-    record.format = mode.format;
-    record.scanline = mode.scanline;
-    record.scaling = mode.scaling;
-    // The version-1 record is the version-2 record's first 32 bytes.
-    std::memcpy(static_cast<char*>(records) + index * layout.size, &record, layout.size);
-}
-
 }  // namespace
 
 std::optional<size_t> Driver::GpuIndex(ZvPhysicalGpuHandle gpu) const {
@@ -89,7 +65,7 @@ ZvStatus Driver::DmDisable(uint32_t vendorId, uint32_t flags) {
 ZvStatus Driver::SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled) {
     CallTrace call(m_trace, op);
     call.Arg("vendorId", vendorId).Arg("flags", flags);
-    if (auto status = Gate(op)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     std::string problem;
@@ -113,7 +89,7 @@ ZvStatus Driver::DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry
     if (count) {
         call.Arg("capacity", *count);
     }
-    if (auto status = Gate(Op::DmEnumDisplays)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!count || !displays) {
@@ -142,7 +118,7 @@ ZvStatus Driver::DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry
 ZvStatus Driver::ZvGetGpuFromDisplayId(uint32_t displayId, ZvPhysicalGpuHandle* gpu) {
     CallTrace call(m_trace, Op::ZvGetGpuFromDisplayId);
     call.Arg("displayId", displayId);
-    if (auto status = Gate(Op::ZvGetGpuFromDisplayId)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!gpu) {
@@ -163,7 +139,7 @@ ZvStatus Driver::ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidReco
     if (edid) {
         call.Arg("version", edid->version).Arg("offset", edid->offset);
     }
-    if (auto status = Gate(Op::ZvGetEdid)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!edid) {
@@ -196,7 +172,7 @@ ZvStatus Driver::ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidReco
 ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter) {
     CallTrace call(m_trace, Op::ZvGetGpuAdapter);
     call.Arg("gpu", gpu);
-    if (auto status = Gate(Op::ZvGetGpuAdapter)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!adapter) {
@@ -238,7 +214,7 @@ ZvStatus Driver::DmGetModes(const DisplayEntry* display, uint32_t* count, void* 
     if (count) {
         call.Arg("capacity", *count);
     }
-    if (auto status = Gate(Op::DmGetModes)) {
+    if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
     if (!display || !count || which > 1) {
@@ -250,14 +226,17 @@ ZvStatus Driver::DmGetModes(const DisplayEntry* display, uint32_t* count, void* 
     }
     const DisplayConfig& config = m_config.displays[*index];
     std::vector<ModeConfig> list;
+    DscSettings dsc;  // the current mode's, as it was set; listed modes have none
     if (which == 0) {
         list = config.modes;
     } else {
         std::lock_guard lock(m_mutex);
-        if (!m_displays[*index].currentMode) {
+        const DisplayState& state = m_displays[*index];
+        if (!state.currentMode) {
             return call.Finish(kStatusModeNotSet);
         }
-        list.push_back(config.modes[*m_displays[*index].currentMode]);
+        list.push_back(config.modes[*state.currentMode]);
+        dsc = state.currentDsc;
     }
     uint32_t available = uint32_t(list.size());
     if (!modes) {
@@ -270,16 +249,12 @@ ZvStatus Driver::DmGetModes(const DisplayEntry* display, uint32_t* count, void* 
         uint32_t versionWord = 0;
         std::memcpy(&versionWord, modes, sizeof versionWord);
         call.Arg("version", versionWord);
-        const RecordLayout* layout =
-            std::find_if(std::begin(kModeRecords), std::end(kModeRecords),
-                         [&](const RecordLayout& r) { return r.versionWord == versionWord; });
-        if (layout == std::end(kModeRecords) ||
-            std::find(config.modeInfoVersions.begin(), config.modeInfoVersions.end(), layout->version) ==
-                config.modeInfoVersions.end()) {
+        const ModeRecordLayout* layout = FindModeLayout(versionWord, config.modeInfoVersions);
+        if (!layout) {
             return call.Finish(kStatusVersionNotSupported);
         }
         for (uint32_t i = 0; i < std::min(room, available); ++i) {
-            WriteMode(modes, i, *layout, list[i]);
+            WriteModeRecord(modes, i, *layout, list[i], dsc);
         }
     }
     *count = available;

@@ -2,7 +2,10 @@
 // environment; tests build them directly.
 #pragma once
 
+#include "Clock.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +20,8 @@ struct DriverOptions {
     // Receives the driver's few diagnostic lines (bad configuration, unusable state or trace
     // file). Default: standard error.
     std::function<void(const std::string& line)> report;
+    // What vblanks and frame notifications follow; null: the steady clock.
+    std::shared_ptr<Clock> clock;
 
     static DriverOptions FromEnvironment();
     // ZVAPI_SIM_STATE, else $XDG_STATE_HOME/zvapi-sim/state.json (absolute paths only, as the

@@ -13,12 +13,15 @@ constexpr uint64_t kHandleTag = 0x7A76'0000'0000'0000ull;
 EventDispatcher::EventDispatcher(const std::vector<EventConfig>& script, Apply apply, Trace& trace)
     : m_apply(std::move(apply)), m_trace(trace) {
     for (const EventConfig& event : script) {
-        if (event.afterMs) {
-            m_timed.push_back(event);
-        }
+        (event.afterMs ? m_timed : m_counted).push_back(event);
     }
     std::stable_sort(m_timed.begin(), m_timed.end(),
                      [](const EventConfig& a, const EventConfig& b) { return *a.afterMs < *b.afterMs; });
+    std::stable_sort(m_counted.begin(), m_counted.end(), [](const EventConfig& a, const EventConfig& b) {
+        return *a.afterPresents < *b.afterPresents;
+    });
+    // Those due after no presents at all play at once.
+    PresentsCounted(0);
 }
 
 EventDispatcher::~EventDispatcher() {
@@ -26,13 +29,17 @@ EventDispatcher::~EventDispatcher() {
 }
 
 uint64_t EventDispatcher::Register(uint32_t eventType, ZvEventCallback callback, uint64_t callbackParam) {
-    std::lock_guard lock(m_mutex);
-    uint64_t handle = kHandleTag | ++m_registered;
-    m_registrations[handle] = {eventType, callback, callbackParam};
-    if (!m_thread.joinable() && !m_stop) {
-        m_start = Trace::Clock::now();
-        m_thread = std::thread(&EventDispatcher::Run, this);
+    uint64_t handle = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        handle = kHandleTag | ++m_registered;
+        m_registrations[handle] = {eventType, callback, callbackParam};
+        if (!m_start) {
+            m_start = Trace::Clock::now();
+            StartThread();
+        }
     }
+    m_wake.notify_all();
     return handle;
 }
 
@@ -53,6 +60,28 @@ size_t EventDispatcher::RegistrationCount() const {
     return m_registrations.size();
 }
 
+void EventDispatcher::PresentsCounted(uint64_t total) {
+    {
+        std::lock_guard lock(m_mutex);
+        size_t before = m_ready.size();
+        for (; m_nextCounted < m_counted.size() && *m_counted[m_nextCounted].afterPresents <= total;
+             ++m_nextCounted) {
+            m_ready.push_back(m_counted[m_nextCounted]);
+        }
+        if (m_ready.size() == before) {
+            return;
+        }
+        StartThread();
+    }
+    m_wake.notify_all();
+}
+
+void EventDispatcher::StartThread() {
+    if (!m_thread.joinable() && !m_stop) {
+        m_thread = std::thread(&EventDispatcher::Run, this);
+    }
+}
+
 void EventDispatcher::Stop() {
     {
         std::lock_guard lock(m_mutex);
@@ -66,19 +95,36 @@ void EventDispatcher::Stop() {
 
 void EventDispatcher::Run() {
     std::unique_lock lock(m_mutex);
-    // Absolute deadlines from the first registration: a slow callback delays, never shifts, the rest.
-    for (const EventConfig& event : m_timed) {
-        auto due = m_start + std::chrono::milliseconds(*event.afterMs);
-        if (m_wake.wait_until(lock, due, [&] { return m_stop; })) {
-            return;
+    while (!m_stop) {
+        if (!m_ready.empty()) {
+            EventConfig event = m_ready.front();
+            m_ready.pop_front();
+            lock.unlock();
+            Play(event);
+            lock.lock();
+            continue;
         }
+        if (!m_start || m_nextTimed == m_timed.size()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        // Absolute deadlines from the first registration: a slow callback delays, never shifts, the rest.
+        auto due = *m_start + std::chrono::milliseconds(*m_timed[m_nextTimed].afterMs);
+        if (Trace::Clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        EventConfig event = m_timed[m_nextTimed++];
         lock.unlock();
-        if (std::optional<Delivery> delivery = m_apply(event)) {
-            Deliver(event, *delivery);
-        }
+        Play(event);
         lock.lock();
     }
-    m_wake.wait(lock, [&] { return m_stop; });
+}
+
+void EventDispatcher::Play(const EventConfig& event) {
+    if (std::optional<Delivery> delivery = m_apply(event)) {
+        Deliver(event, *delivery);
+    }
 }
 
 void EventDispatcher::Deliver(const EventConfig& event, const Delivery& delivery) {

@@ -8,6 +8,7 @@
 #include "Trace.h"
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,8 +28,8 @@ class EventDispatcher {
     // Applies a scripted event to the driver's state; returns what the callbacks are told, if anything.
     using Apply = std::function<std::optional<Delivery>(const EventConfig&)>;
 
-    // Events with afterMs are timed from the first registration; afterPresents events wait for
-    // presents, which are not counted yet, so they stay pending.
+    // Events with afterMs are timed from the first registration; afterPresents events play once
+    // that many presents have been counted, registered callbacks or not.
     EventDispatcher(const std::vector<EventConfig>& script, Apply apply, Trace& trace);
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -38,6 +39,8 @@ class EventDispatcher {
     uint64_t Register(uint32_t eventType, ZvEventCallback callback, uint64_t callbackParam);
     bool Unregister(uint64_t handle);
     size_t RegistrationCount() const;
+    // The driver has accepted `total` presents so far.
+    void PresentsCounted(uint64_t total);
     // Ends the thread; events not played by then are dropped. Registrations stay (they are leaks).
     void Stop();
 
@@ -49,19 +52,26 @@ class EventDispatcher {
     };
 
     void Run();
+    // Starts the thread if it is not running; called with m_mutex held.
+    void StartThread();
+    void Play(const EventConfig& event);
     void Deliver(const EventConfig& event, const Delivery& delivery);
 
     Apply m_apply;
     Trace& m_trace;
-    std::vector<EventConfig> m_timed;  // by afterMs, script order among equals
+    std::vector<EventConfig> m_timed;        // by afterMs, script order among equals
+    std::vector<EventConfig> m_counted;      // by afterPresents, script order among equals
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;                    // stop requested
+    size_t m_nextTimed = 0;
+    size_t m_nextCounted = 0;
+    std::deque<EventConfig> m_ready;                   // counted events due, to play in order
+    std::condition_variable m_wake;                    // an event became due, or stop requested
     std::condition_variable m_delivered;               // a callback returned
     std::map<uint64_t, Registration> m_registrations;  // handle order is registration order
     uint64_t m_registered = 0;
     uint64_t m_delivering = 0;  // handle whose callback is running, or 0
     bool m_stop = false;
-    Trace::Clock::time_point m_start;
+    std::optional<Trace::Clock::time_point> m_start;  // of the timed events: the first registration
     std::thread m_thread;
 };
 

@@ -15,11 +15,6 @@ ZvStatus Invoke(ZvStatus (Driver::*operation)(Params...), Args... args) {
     return driver ? ((*driver).*operation)(args...) : kStatusError;
 }
 
-ZvStatus Refuse(Op op) {
-    std::shared_ptr<Driver> driver = ProcessDriver();
-    return driver ? driver->NotImplemented(op) : kStatusError;
-}
-
 // Each entry is converted to the operation's pointer type first, so a signature that drifts from
 // display/ZvapiTypes.h does not compile.
 const std::array<void*, kOpCount> kOperations = {
@@ -44,33 +39,48 @@ const std::array<void*, kOpCount> kOperations = {
         PFN_dmGetModes([](const DisplayEntry* display, uint32_t* count, void* modes, uint32_t which) {
             return Invoke(&Driver::DmGetModes, display, count, modes, which);
         })),
-    reinterpret_cast<void*>(PFN_dmAcquireDisplay(
-        [](uint32_t, IUnknown*, const DisplayEntry*) { return Refuse(Op::DmAcquireDisplay); })),
     reinterpret_cast<void*>(
-        PFN_dmReleaseDisplay([](uint32_t, const DisplayEntry*) { return Refuse(Op::DmReleaseDisplay); })),
-    reinterpret_cast<void*>(PFN_dmCreateSurface([](const DisplayEntry*, const void*, ZvSurfaceHandle*,
-                                                   HANDLE*) { return Refuse(Op::DmCreateSurface); })),
-    reinterpret_cast<void*>(PFN_dmDestroySurface(
-        [](const DisplayEntry*, ZvSurfaceHandle) { return Refuse(Op::DmDestroySurface); })),
-    reinterpret_cast<void*>(
-        PFN_dmSetMode([](const DisplayEntry*, const void*) { return Refuse(Op::DmSetMode); })),
-    reinterpret_cast<void*>(
-        PFN_dmSetDisplayState([](const DisplayEntry*, uint32_t) { return Refuse(Op::DmSetDisplayState); })),
-    reinterpret_cast<void*>(
-        PFN_dmGetPresentEvent([](const DisplayEntry*, HANDLE*) { return Refuse(Op::DmGetPresentEvent); })),
-    reinterpret_cast<void*>(
-        PFN_dmGetVsyncEvent([](const DisplayEntry*, HANDLE*) { return Refuse(Op::DmGetVsyncEvent); })),
-    reinterpret_cast<void*>(
-        PFN_dmPresentSurface([](const DisplayEntry*, ZvSurfaceHandle, uint32_t, ID3D12CommandQueue*,
-                                ID3D12GraphicsCommandList*) { return Refuse(Op::DmPresentSurface); })),
-    reinterpret_cast<void*>(PFN_dmQueryFrameNotifySupport(
-        [](ZvFrameNotifySupportParams*) { return Refuse(Op::DmQueryFrameNotifySupport); })),
-    reinterpret_cast<void*>(PFN_dmCreateFrameNotifier(
-        [](ZvFrameNotifierCreateParams*) { return Refuse(Op::DmCreateFrameNotifier); })),
-    reinterpret_cast<void*>(PFN_dmUpdateFrameNotifier(
-        [](ZvFrameNotifierUpdateParams*) { return Refuse(Op::DmUpdateFrameNotifier); })),
-    reinterpret_cast<void*>(PFN_dmDestroyFrameNotifier(
-        [](ZvFrameNotifierDestroyParams*) { return Refuse(Op::DmDestroyFrameNotifier); })),
+        PFN_dmAcquireDisplay([](uint32_t vendorId, IUnknown* device, const DisplayEntry* display) {
+            return Invoke(&Driver::DmAcquireDisplay, vendorId, device, display);
+        })),
+    reinterpret_cast<void*>(PFN_dmReleaseDisplay([](uint32_t vendorId, const DisplayEntry* display) {
+        return Invoke(&Driver::DmReleaseDisplay, vendorId, display);
+    })),
+    reinterpret_cast<void*>(PFN_dmCreateSurface(
+        [](const DisplayEntry* display, const void* mode, ZvSurfaceHandle* surface, HANDLE* sharedHandle) {
+            return Invoke(&Driver::DmCreateSurface, display, mode, surface, sharedHandle);
+        })),
+    reinterpret_cast<void*>(PFN_dmDestroySurface([](const DisplayEntry* display, ZvSurfaceHandle surface) {
+        return Invoke(&Driver::DmDestroySurface, display, surface);
+    })),
+    reinterpret_cast<void*>(PFN_dmSetMode(
+        [](const DisplayEntry* display, const void* mode) { return Invoke(&Driver::DmSetMode, display, mode); })),
+    reinterpret_cast<void*>(PFN_dmSetDisplayState([](const DisplayEntry* display, uint32_t state) {
+        return Invoke(&Driver::DmSetDisplayState, display, state);
+    })),
+    reinterpret_cast<void*>(PFN_dmGetPresentEvent([](const DisplayEntry* display, HANDLE* event) {
+        return Invoke(&Driver::DmGetPresentEvent, display, event);
+    })),
+    reinterpret_cast<void*>(PFN_dmGetVsyncEvent([](const DisplayEntry* display, HANDLE* event) {
+        return Invoke(&Driver::DmGetVsyncEvent, display, event);
+    })),
+    reinterpret_cast<void*>(PFN_dmPresentSurface([](const DisplayEntry* display, ZvSurfaceHandle surface,
+                                                    uint32_t presentType, ID3D12CommandQueue* queue,
+                                                    ID3D12GraphicsCommandList* commandList) {
+        return Invoke(&Driver::DmPresentSurface, display, surface, presentType, queue, commandList);
+    })),
+    reinterpret_cast<void*>(PFN_dmQueryFrameNotifySupport([](ZvFrameNotifySupportParams* params) {
+        return Invoke(&Driver::DmQueryFrameNotifySupport, params);
+    })),
+    reinterpret_cast<void*>(PFN_dmCreateFrameNotifier([](ZvFrameNotifierCreateParams* params) {
+        return Invoke(&Driver::DmCreateFrameNotifier, params);
+    })),
+    reinterpret_cast<void*>(PFN_dmUpdateFrameNotifier([](ZvFrameNotifierUpdateParams* params) {
+        return Invoke(&Driver::DmUpdateFrameNotifier, params);
+    })),
+    reinterpret_cast<void*>(PFN_dmDestroyFrameNotifier([](ZvFrameNotifierDestroyParams* params) {
+        return Invoke(&Driver::DmDestroyFrameNotifier, params);
+    })),
     reinterpret_cast<void*>(
         PFN_zvRegisterEventCallback([](const EventRegistration* registration, uint64_t* handle) {
             return Invoke(&Driver::ZvRegisterEventCallback, registration, handle);

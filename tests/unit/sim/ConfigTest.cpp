@@ -73,7 +73,7 @@ TEST(SimConfig, ReadsEveryKey) {
             "modes": [{"width": 1920, "height": 1080, "refresh": [60000, 1001], "format": 22, "scanline": 2, "scaling": 3},
                       {"width": 1280, "height": 720, "refresh": 120}],
             "modeInfoVersions": [1], "frameNotify": false,
-            "dsc": {"versions": ["0x12"], "sliceCounts": [2, 4]}
+            "dsc": {"versions": ["0x12"], "sliceCounts": [2, 4]}, "presentEvent": false, "vsyncEvent": false
         }, {"displayId": 36866, "edid": "00 FF\nff 00 12"}],
         "directMode": {"enabledVendors": ["0x1234", 7], "rebootRequired": true},
         "faults": [{"op": "dmSetMode", "status": -208, "call": 2}, {"op": "zvGetEdid"}],
@@ -111,12 +111,16 @@ TEST(SimConfig, ReadsEveryKey) {
     EXPECT_FALSE(first.frameNotify);
     EXPECT_THAT(first.dsc.versions, testing::ElementsAre(0x12));
     EXPECT_THAT(first.dsc.sliceCounts, testing::ElementsAre(2, 4));
+    EXPECT_FALSE(first.presentEvent);
+    EXPECT_FALSE(first.vsyncEvent);
 
     const sim::DisplayConfig& second = config.displays[1];
     EXPECT_EQ(second.displayId, 0x9002u);
     EXPECT_THAT(second.edid, testing::ElementsAre(0x00, 0xFF, 0xFF, 0x00, 0x12));
     EXPECT_EQ(second.modes.size(), sim::DefaultModes().size());
     EXPECT_EQ(second.vendorId, kVendor);
+    EXPECT_TRUE(second.presentEvent);
+    EXPECT_TRUE(second.vsyncEvent);
 
     EXPECT_THAT(config.directMode.enabledVendors, testing::ElementsAre(0x1234, 7));
     EXPECT_TRUE(config.directMode.rebootRequired);
@@ -213,9 +217,42 @@ void ExpectEveryOperationFails(sim::Driver& driver, ZvStatus expected) {
     uint64_t handle = 0;
     EXPECT_EQ(driver.ZvRegisterEventCallback(&registration, &handle), expected);
     EXPECT_EQ(driver.ZvUnregisterEventCallback(handle), expected);
-    for (size_t op = 0; op < sim::kOpCount; ++op) {
-        EXPECT_EQ(driver.NotImplemented(sim::Op(op)), expected) << sim::Describe(sim::Op(op)).name;
-    }
+
+    // Stand-ins for the device, queue and list: a rejected configuration answers before anything is
+    // looked at.
+    IUnknown* device = reinterpret_cast<IUnknown*>(&display);
+    EXPECT_EQ(driver.DmAcquireDisplay(kVendor, device, &display), expected);
+    ZV_DIRECT_MODE_INFO mode{};
+    mode.version = ZV_DIRECT_MODE_INFO_VER2;
+    mode.width = 2160;
+    mode.height = 1200;
+    mode.format = 21;
+    ZvSurfaceHandle surface = 0;
+    HANDLE shared = nullptr;
+    EXPECT_EQ(driver.DmCreateSurface(&display, &mode, &surface, &shared), expected);
+    EXPECT_EQ(driver.DmSetMode(&display, &mode), expected);
+    EXPECT_EQ(driver.DmSetDisplayState(&display, ZV_DISPLAY_STATE_BLANK), expected);
+    HANDLE event = nullptr;
+    EXPECT_EQ(driver.DmGetPresentEvent(&display, &event), expected);
+    EXPECT_EQ(driver.DmGetVsyncEvent(&display, &event), expected);
+    auto* queue = reinterpret_cast<ID3D12CommandQueue*>(&display);
+    auto* list = reinterpret_cast<ID3D12GraphicsCommandList*>(&display);
+    EXPECT_EQ(driver.DmPresentSurface(&display, 1, ZV_PRESENT_TYPE_QUEUED, queue, list), expected);
+    EXPECT_EQ(driver.DmDestroySurface(&display, 1), expected);
+    ZvFrameNotifySupportParams support{ZV_FRAME_NOTIFY_SUPPORT_VER, kDefaultDisplayId, 0};
+    EXPECT_EQ(driver.DmQueryFrameNotifySupport(&support), expected);
+    ZvFrameNotifierCreateParams create{};
+    create.version = ZV_FRAME_NOTIFIER_CREATE_VER;
+    create.displayId = kDefaultDisplayId;
+    create.period = 30000;
+    EXPECT_EQ(driver.DmCreateFrameNotifier(&create), expected);
+    ZvFrameNotifierUpdateParams update{};
+    update.version = ZV_FRAME_NOTIFIER_UPDATE_VER;
+    update.period = 30000;
+    EXPECT_EQ(driver.DmUpdateFrameNotifier(&update), expected);
+    ZvFrameNotifierDestroyParams destroy{ZV_FRAME_NOTIFIER_DESTROY_VER, 0, 1};
+    EXPECT_EQ(driver.DmDestroyFrameNotifier(&destroy), expected);
+    EXPECT_EQ(driver.DmReleaseDisplay(kVendor, &display), expected);
 }
 
 struct BadConfigCase {

@@ -1,5 +1,6 @@
 // faults[]: a named call (or every call) of an operation fails with the configured status and
-// leaves its outputs alone.
+// leaves its outputs alone; -208 is only a warning on a call carried out.
+#include "DisplayRig.h"
 #include "SimTestSupport.h"
 #include "Status.h"
 
@@ -58,19 +59,44 @@ TEST(SimFaults, CallsAreCountedPerOperationEvenWhenTheyFailOtherwise) {
     EXPECT_EQ(sim.driver().ZvGetEdid(gpu, kDefaultDisplayId, &record), 0) << "call 3";
 }
 
-TEST(SimFaults, ApplyToEveryOperationIncludingThoseNotModelled) {
-    DriverHarness sim(WithFaults(json::array({{{"op", "dmSetMode"}, {"status", -208}, {"call", 1}},
+TEST(SimFaults, ApplyToEveryOperation) {
+    DriverHarness sim(WithFaults(json::array({{{"op", "dmSetMode"}, {"status", -20}, {"call", 1}},
                                               {{"op", "dmEnable"}, {"status", -124}},
                                               {{"op", "dmGetModes"}, {"status", -9}, {"call", 1}}})));
-    EXPECT_EQ(sim.driver().NotImplemented(sim::Op::DmSetMode), -208);
-    EXPECT_EQ(sim.driver().NotImplemented(sim::Op::DmSetMode), sim::kStatusNotImplemented);
+    DisplayEntry display = Entry(kDefaultDisplayId);
+    ZV_DIRECT_MODE_INFO mode{};
+    mode.version = ZV_DIRECT_MODE_INFO_VER2;
+    EXPECT_EQ(sim.driver().DmSetMode(&display, &mode), -20);
+    EXPECT_EQ(sim.driver().DmSetMode(&display, &mode), sim::kStatusNotAcquired);
     EXPECT_EQ(sim.driver().DmEnable(kVendor, 0), -124);
 
-    DisplayEntry display = Entry(kDefaultDisplayId);
     uint32_t count = 0;
     EXPECT_EQ(sim.driver().DmGetModes(&display, &count, nullptr, 0), -9);
     EXPECT_EQ(sim.driver().DmGetModes(&display, &count, nullptr, 0), 0);
     EXPECT_EQ(count, 6u);
+}
+
+TEST(SimFaults, AnHdcpWarningIsAnsweredByACallCarriedOut) {
+    json config = RigConfig(RigModes());
+    config["faults"] = json::array({{{"op", "dmAcquireDisplay"}, {"status", -208}, {"call", 2}},
+                                    {{"op", "dmSetMode"}, {"status", -208}}});
+    DisplayRig rig(config);
+    ASSERT_TRUE(rig.ready());
+    sim::Driver& driver = rig.driver();
+    ASSERT_EQ(driver.DmReleaseDisplay(kVendor, &rig.display), 0);
+    EXPECT_EQ(driver.DmAcquireDisplay(kVendor, rig.device.Get(), &rig.display), -208);
+    EXPECT_EQ(driver.DmAcquireDisplay(kVendor, rig.device.Get(), &rig.display), sim::kStatusDisplayBusy)
+        << "acquired all the same";
+
+    ZV_DIRECT_MODE_INFO mode = rig.ModeRecord(1);
+    EXPECT_EQ(driver.DmSetMode(&rig.display, &mode), -208);
+    ZV_DIRECT_MODE_INFO current{};
+    current.version = ZV_DIRECT_MODE_INFO_VER2;
+    uint32_t count = 1;
+    ASSERT_EQ(driver.DmGetModes(&rig.display, &count, &current, 1), 0);
+    EXPECT_EQ(current.format, 22u) << "mode 1 was set";
+    mode.width = 1;
+    EXPECT_EQ(driver.DmSetMode(&rig.display, &mode), sim::kStatusModeNotFound) << "a failure is not hidden";
 }
 
 TEST(SimFaults, AFaultedSwitchDoesNotSwitch) {

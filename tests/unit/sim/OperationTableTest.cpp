@@ -29,7 +29,7 @@ TEST(SimOperationTable, EveryKnownIdentifierHasItsOwnOperation) {
     }
 }
 
-// Calls through the table reach the process-wide driver; unmodelled operations refuse loudly.
+// Calls through the table reach the process-wide driver.
 TEST(SimOperationTable, OperationsCallTheProcessDriver) {
     DriverHarness sim(json{{"displays", json::array({{{"displayId", 0x4242}}})}});
     sim::ReplaceProcessDriver(sim.MakeDriver());
@@ -44,9 +44,9 @@ TEST(SimOperationTable, OperationsCallTheProcessDriver) {
     auto setMode = reinterpret_cast<PFN_dmSetMode>(sim::LookupOperation(ZV_ID_DM_SET_MODE));
     ZV_DIRECT_MODE_INFO mode{};
     mode.version = ZV_DIRECT_MODE_INFO_VER2;
-    EXPECT_EQ(setMode(&entries[0], &mode), sim::kStatusNotImplemented);
+    EXPECT_EQ(setMode(&entries[0], &mode), sim::kStatusNotAcquired);
     auto present = reinterpret_cast<PFN_dmPresentSurface>(sim::LookupOperation(ZV_ID_DM_PRESENT_SURFACE));
-    EXPECT_EQ(present(&entries[0], 1, ZV_PRESENT_TYPE_EVENT, nullptr, nullptr), sim::kStatusNotImplemented);
+    EXPECT_EQ(present(&entries[0], 1, ZV_PRESENT_TYPE_EVENT, nullptr, nullptr), sim::kStatusInvalidArgument);
 
     sim::ReplaceProcessDriver(nullptr);
     std::vector<std::string> ops;

@@ -23,6 +23,7 @@ std::unique_ptr<sim::Driver> DriverHarness::MakeDriver() {
     options.configPath = configPath;
     options.statePath = statePath;
     options.tracePath = tracePath;
+    options.clock = clock;
     options.report = [reports = m_reports](const std::string& line) { reports->push_back(line); };
     return std::make_unique<sim::Driver>(options);
 }

@@ -48,6 +48,8 @@ class DriverHarness {
     std::optional<std::string> configPath;
     std::string statePath = dir.file("state/zvapi-sim/state.json");
     std::string tracePath = dir.file("trace.jsonl");
+    // Given to drivers made from now on; null: the steady clock.
+    std::shared_ptr<sim::Clock> clock;
 
   private:
     std::shared_ptr<std::vector<std::string>> m_reports = std::make_shared<std::vector<std::string>>();

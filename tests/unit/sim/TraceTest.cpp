@@ -25,7 +25,7 @@ TEST(SimTrace, EveryOperationWritesOneLineWithArgumentsAndStatus) {
     count = 0;
     ASSERT_EQ(d.DmGetModes(&entries[0], &count, nullptr, 0), 0);
     EXPECT_EQ(d.DmGetModes(&entries[0], nullptr, nullptr, 0), sim::kStatusInvalidArgument);
-    EXPECT_EQ(d.NotImplemented(sim::Op::DmPresentSurface), sim::kStatusNotImplemented);
+    EXPECT_EQ(d.DmPresentSurface(&entries[0], 7, 3, nullptr, nullptr), sim::kStatusInvalidArgument);
 
     const std::vector<std::string> raw = vrdtest::readLines(sim.tracePath);
     const std::vector<json> lines = sim.TraceLines();
@@ -71,7 +71,11 @@ TEST(SimTrace, EveryOperationWritesOneLineWithArgumentsAndStatus) {
                                             {"which", 0},
                                             {"displayId", kDefaultDisplayId}}));
     EXPECT_EQ(withoutStamp(lines[6]),
-              json({{"op", "dmPresentSurface"}, {"status", sim::kStatusNotImplemented}}));
+              json({{"op", "dmPresentSurface"},
+                    {"status", sim::kStatusInvalidArgument},
+                    {"displayId", kDefaultDisplayId},
+                    {"surface", 7},
+                    {"type", 3}}));
 }
 
 TEST(SimTrace, DeliveredCallbacksAndRemovedDevicesWriteEventLines) {

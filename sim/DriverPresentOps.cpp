@@ -1,0 +1,127 @@
+// Driver: the present and vsync events, and presenting a surface.
+#include "Driver.h"
+
+#include "CallTrace.h"
+#include "Status.h"
+
+#include <dxguids/dxguids.h>
+
+namespace sim {
+
+ZvStatus Driver::DmGetPresentEvent(const DisplayEntry* display, HANDLE* event) {
+    return GetDisplayEvent(Op::DmGetPresentEvent, display, event);
+}
+
+ZvStatus Driver::DmGetVsyncEvent(const DisplayEntry* display, HANDLE* event) {
+    return GetDisplayEvent(Op::DmGetVsyncEvent, display, event);
+}
+
+// Both events are auto-reset, so each wait takes one latch (or one vblank). Every call for the same
+// acquisition gives the same event; the driver closes it when the display is released.
+ZvStatus Driver::GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* event) {
+    CallTrace call(m_trace, op);
+    if (display) {
+        call.Arg("displayId", display->displayId);
+    }
+    if (auto status = Gate(call)) {
+        return call.Finish(*status);
+    }
+    if (!display || !event) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    std::lock_guard lock(m_mutex);
+    size_t index = 0;
+    if (ZvStatus status = CheckAcquired(display, false, index); status != kStatusOk) {
+        return call.Finish(status);
+    }
+    const DisplayConfig& config = m_config.displays[index];
+    bool present = op == Op::DmGetPresentEvent;
+    if (!(present ? config.presentEvent : config.vsyncEvent)) {
+        return call.Finish(kStatusNotSupported);
+    }
+    DisplayState& state = m_displays[index];
+    HANDLE& slot = present ? state.presentEvent : state.vsyncEvent;
+    if (!slot) {
+        slot = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!slot) {
+            return call.Finish(kStatusError);
+        }
+    }
+    *event = slot;
+    call.Arg("event", reinterpret_cast<uintptr_t>(slot));
+    return call.Finish(kStatusOk);
+}
+
+// The frame latches at the first vblank at which the driver's fence, signalled on `queue` behind the
+// frame's work, has been reached; the caller is never held up waiting for the GPU. A queued present
+// (type 2) hands over an open list: the driver records nothing into it, closes it and executes it
+// before the fence. The list is closed even when the present then fails, so the caller can reset it.
+ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
+                                  ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList) {
+    CallTrace call(m_trace, Op::DmPresentSurface);
+    if (display) {
+        call.Arg("displayId", display->displayId);
+    }
+    call.Arg("surface", surface).Arg("type", presentType);
+    if (auto status = Gate(call)) {
+        return call.Finish(*status);
+    }
+    bool queued = presentType == ZV_PRESENT_TYPE_QUEUED;
+    if (!display || !queue || (presentType != ZV_PRESENT_TYPE_EVENT && !queued) || (queued && !commandList)) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    uint64_t total = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (queued) {
+            if (HRESULT hr = commandList->Close(); FAILED(hr)) {
+                call.Arg("error", "the command list was not open").Arg("hresult", uint32_t(hr));
+                return call.Finish(kStatusInvalidArgument);
+            }
+        }
+        size_t index = 0;
+        if (ZvStatus status = CheckAcquired(display, true, index); status != kStatusOk) {
+            return call.Finish(status);
+        }
+        DisplayState& state = m_displays[index];
+        if (!state.poweredOn) {
+            return call.Finish(kStatusDisplayOff);
+        }
+        if (!state.currentMode) {
+            return call.Finish(kStatusModeNotSet);
+        }
+        const ModeConfig& mode = m_config.displays[index].modes[*state.currentMode];
+        auto it = m_surfaces.find(surface);
+        if (it == m_surfaces.end() || it->second.display != index) {
+            return call.Finish(kStatusInvalidArgument);
+        }
+        const ModeConfig& made = m_config.displays[index].modes[it->second.mode];
+        if (made.width != mode.width || made.height != mode.height || made.format != mode.format) {
+            call.Arg("error", "the surface does not fit the current mode");
+            return call.Finish(kStatusInvalidArgument);
+        }
+        HRESULT hr = S_OK;
+        if (!state.fence) {
+            hr = state.device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&state.fence));
+        }
+        if (SUCCEEDED(hr) && queued) {
+            ID3D12CommandList* lists[] = {commandList};
+            queue->ExecuteCommandLists(1, lists);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = queue->Signal(state.fence.Get(), state.fenceValue + 1);
+        }
+        if (FAILED(hr)) {
+            call.Arg("hresult", uint32_t(hr));
+            return call.Finish(kStatusError);
+        }
+        ReplacePending(state);
+        state.pending = PendingPresent{surface, ++state.fenceValue, ++state.presents};
+        total = ++m_counters.presents;
+        call.Arg("seq", state.presents);
+    }
+    m_events->PresentsCounted(total);
+    return call.Finish(kStatusOk);
+}
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// The arithmetic under the display: vblank times that never drift, and the scan-out checksum.
+#include "Crc32.h"
+#include "ScanoutCrc.h"
+#include "VblankClock.h"
+
+#include <sw_driver.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rate {
+    uint32_t numerator, denominator;
+};
+
+// Vblank n happens exactly when the count reaches n, for rates that do not divide a second evenly
+// and after days of vblanks.
+TEST(SimVblankClock, CountsReachNExactlyAtVblankN) {
+    const sim::Clock::time_point start = std::chrono::steady_clock::now();
+    for (Rate rate : {Rate{90, 1}, Rate{60000, 1001}, Rate{144, 1}, Rate{1, 3}}) {
+        sim::VblankClock clock(start, rate.numerator, rate.denominator);
+        EXPECT_EQ(clock.CountAt(start), 0u);
+        for (uint64_t n : {1ull, 2ull, 3ull, 1001ull, 777'777ull, 30'000'000ull}) {
+            sim::Clock::time_point at = clock.Deadline(n);
+            EXPECT_EQ(clock.CountAt(at), n) << rate.numerator << "/" << rate.denominator << " n=" << n;
+            EXPECT_EQ(clock.CountAt(at - 1ns), n - 1) << rate.numerator << "/" << rate.denominator << " n=" << n;
+        }
+    }
+}
+
+TEST(SimVblankClock, WholeSecondsFallOnWholeVblanks) {
+    const sim::Clock::time_point start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim::VblankClock(start, 90, 1).Deadline(90 * 86400), start + 86400s);
+    EXPECT_EQ(sim::VblankClock(start, 60000, 1001).Deadline(60000 * 100), start + 100100s);
+    EXPECT_EQ(sim::VblankClock(start, 90, 1).Deadline(1), start + 11111112ns) << "rounded up to the nanosecond";
+}
+
+TEST(SimCrc32, IsTheCommonCrc32AndContinues) {
+    const std::string text = "123456789";
+    EXPECT_EQ(sim::Crc32(0, text.data(), text.size()), 0xCBF43926u);
+    EXPECT_EQ(sim::Crc32(sim::Crc32(0, text.data(), 4), text.data() + 4, 5), 0xCBF43926u);
+    EXPECT_EQ(sim::Crc32(0, nullptr, 0), 0u);
+}
+
+// Rows are checked as width * bytes-per-pixel bytes; the padding up to the row pitch is not shown.
+TEST(SimScanoutCrc, LeavesRowPaddingOut) {
+    std::vector<uint8_t> padded(3 * 16, 0xEE), tight;
+    for (uint8_t y = 0; y < 3; ++y) {
+        for (uint8_t x = 0; x < 8; ++x) {
+            padded[y * 16 + x] = uint8_t(y * 8 + x);
+            tight.push_back(uint8_t(y * 8 + x));
+        }
+    }
+    SwPixels pixels{DXGI_FORMAT_B8G8R8A8_UNORM, 2, 3, 16, padded.data()};
+    EXPECT_EQ(sim::PixelsCrc(pixels, 4), sim::Crc32(0, tight.data(), tight.size()));
+}
+
+}  // namespace
