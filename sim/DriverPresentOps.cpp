@@ -85,7 +85,15 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         }
         DisplayState& state = m_displays[index];
         if (!state.poweredOn) {
-            return call.Finish(kStatusDisplayOff);
+            // A switched-off panel takes the frame and shows nothing: it is dropped at once and the
+            // present event fires, so a caller that raced the switch-off keeps its pace without an error.
+            ++m_counters.presents;
+            ++m_counters.dropped;
+            if (state.presentEvent) {
+                SetEvent(state.presentEvent);
+            }
+            call.Arg("dropped", true);
+            return call.Finish(kStatusOk);
         }
         if (!state.currentMode) {
             return call.Finish(kStatusModeNotSet);

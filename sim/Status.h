@@ -18,7 +18,6 @@ constexpr ZvStatus kStatusInvalidHandle = -11;          // registration handle u
 constexpr ZvStatus kStatusDisplayBusy = -12;            // display already acquired
 constexpr ZvStatus kStatusNotAcquired = -13;            // display not acquired
 constexpr ZvStatus kStatusDisconnected = -14;           // the acquired display was unplugged
-constexpr ZvStatus kStatusDisplayOff = -15;             // present to a display that is switched off
 constexpr ZvStatus kStatusNotSupported = -16;           // event or frame notification not offered
 constexpr ZvStatus kStatusModeNotSet = -20;             // current mode or present before any mode was set
 constexpr ZvStatus kStatusModeNotFound = -21;           // the mode record matches none of the display's modes

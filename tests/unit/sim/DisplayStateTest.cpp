@@ -28,9 +28,14 @@ TEST(SimDisplayState, OffStopsVblanksAndPresentsUntilOn) {
     ASSERT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), 0);
     ASSERT_EQ(SetState(rig, ZV_DISPLAY_STATE_OFF), 0);
     EXPECT_TRUE(IsSignalled(presentEvent)) << "the frame cut off is given up at once, not left waiting";
-    EXPECT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), sim::kStatusDisplayOff);
+    // A frame presented to the dark panel is taken and dropped at once: the caller's pacing goes on.
+    ASSERT_EQ(ResetEvent(presentEvent), TRUE);
+    EXPECT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), 0);
+    EXPECT_TRUE(IsSignalled(presentEvent));
     EXPECT_EQ(SetState(rig, ZV_DISPLAY_STATE_UNBLANK), 0);
-    EXPECT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), sim::kStatusDisplayOff) << "unblank is not on";
+    ASSERT_EQ(ResetEvent(presentEvent), TRUE);
+    EXPECT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), 0) << "unblank is not on";
+    EXPECT_TRUE(IsSignalled(presentEvent));
     ASSERT_TRUE(rig.AdvanceToVblank(10));
     EXPECT_FALSE(IsSignalled(vsync));
 
@@ -47,8 +52,9 @@ TEST(SimDisplayState, OffStopsVblanksAndPresentsUntilOn) {
     EXPECT_THAT(rig.Scanouts(), testing::IsEmpty()) << "the frame waiting when the display went off";
     json summary = rig.Summary();
     EXPECT_EQ(summary["vblanks"], 2);
-    EXPECT_EQ(summary["presents"], 2);
-    EXPECT_EQ(summary["dropped"], 2) << "the frame cut off by off, and the one pending at shutdown";
+    EXPECT_EQ(summary["presents"], 4);
+    EXPECT_EQ(summary["dropped"], 4)
+        << "the frame cut off by off, the two presented while off, and the one pending at shutdown";
 }
 
 TEST(SimDisplayState, UnknownStatesAndUnacquiredDisplaysAreRefused) {

@@ -219,12 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
                     return rig.Present(s, ZV_PRESENT_TYPE_QUEUED);
                 },
                 sim::kStatusInvalidArgument},
-        Refusal{"DisplaySwitchedOff",
-                [](DisplayRig& rig, ZvSurfaceHandle s) {
-                    EXPECT_EQ(rig.driver().DmSetDisplayState(&rig.display, ZV_DISPLAY_STATE_OFF), 0);
-                    return QueuedAfterSetMode(rig, s);
-                },
-                sim::kStatusDisplayOff},
         Refusal{"DisplayReleased",
                 [](DisplayRig& rig, ZvSurfaceHandle s) {
                     EXPECT_TRUE(rig.SetMode(0));

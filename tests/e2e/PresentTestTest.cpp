@@ -1,0 +1,322 @@
+// The triangle present tests end to end: set-up, frames on the display, console keys and teardown.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/EdidFixtures.h"
+#include "support/SimConfig.h"
+#include "support/TestSupport.h"
+
+using namespace vrdtest;
+
+namespace {
+
+const std::string kMenu =
+    "Select an option.\n"
+    "  1: turn on the display\n"
+    "  2: turn off the display\n"
+    "  3: blank the display\n"
+    "  4: unblank the display\n"
+    "  q: quit\n\n";
+
+const std::string kDscMenu =
+    "Select an option.\n"
+    "  1: turn on the display\n"
+    "  2: turn off the display\n"
+    "  3: blank the display\n"
+    "  4: unblank the display\n"
+    "  R: red background\n"
+    "  G: green background\n"
+    "  B: blue background\n"
+    "  q: quit\n\n";
+
+const std::string kFinished = "ZOROVO DerudiZivu VR - present test finished.\n";
+
+std::string modeBlock(const std::string& heading, int index, int width, int height, int format, int refresh,
+                      int scanline) {
+    return heading + "\n    mode: [" + std::to_string(index) + "]\n" + "        width:       " + std::to_string(width) +
+           "\n" + "        height:      " + std::to_string(height) + "\n" + "        format:      " +
+           std::to_string(format) + "\n" + "        refreshrate: " + std::to_string(refresh) + " 1\n" +
+           "        scanline:    " + std::to_string(scanline) + "\n" + "        scaling:     0\n\n";
+}
+
+// The lines before the console of a test on display 0x7001, mode 0 (2160x1200, format 21, 90 Hz).
+std::string setUpLines(const std::string& dscLines) {
+    return ">>DerudiZivu Present Test<<\n\n"
+           "  Using default vendorId: 0x5a3b\n"
+           "  Using the following display and mode:\n"
+           "\n    display: [0]\n"
+           "        displayId: 0x7001 \n" +
+           modeBlock("", 0, 2160, 1200, 21, 90, 1250) + dscLines +
+           modeBlock("  Actual mode currently used:\n", 0, 2160, 1200, 21, 90, 1250);
+}
+
+json presentConfig() {
+    json display = displayJson(0x7001, loadEdidFixture("htc-vive-256"));
+    display["modes"] = json::array({modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90, 1, 32)});
+    return configJson(json::array({display}));
+}
+
+std::vector<json> traceEntries(const SimFiles& sim) {
+    std::vector<json> entries;
+    for (const std::string& line : readLines(sim.trace)) entries.push_back(json::parse(line));
+    return entries;
+}
+
+std::vector<std::string> operations(const std::vector<json>& entries) {
+    std::vector<std::string> ops;
+    for (const json& entry : entries) {
+        if (entry.contains("op")) ops.push_back(entry["op"]);
+    }
+    return ops;
+}
+
+int scanouts(const std::vector<json>& entries) {
+    int count = 0;
+    for (const json& entry : entries) count += entry.contains("scanout") ? 1 : 0;
+    return count;
+}
+
+bool isScanout(const std::string& line, int seq) {
+    const json entry = json::parse(line);
+    return entry.contains("scanout") && entry["scanout"].value("seq", 0) >= seq;
+}
+
+json summaryOf(const std::vector<json>& entries) {
+    return entries.empty() || !entries.back().contains("summary") ? json() : entries.back()["summary"];
+}
+
+// Starts the tool, lets `frames` frames reach the display, then types `keys`.
+ProcessResult runWithKeys(const SimFiles& sim, const std::vector<std::string>& args, const std::string& keys,
+                          int frames = 3) {
+    InteractiveProcess tool(toolPath(), args, sim.env());
+    EXPECT_TRUE(waitForLine(sim.trace, [frames](const std::string& line) { return isScanout(line, frames); }))
+        << "no frames reached the display";
+    tool.send(keys);
+    return tool.finish();
+}
+
+TEST(PresentTest, TypicalRun) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0"}, "q\n");
+    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kFinished);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(readFile(sim.debugLog), "");
+
+    const auto entries = traceEntries(sim);
+    const auto ops = operations(entries);
+    // Set-up in order, then presents, then the teardown in order.
+    const std::vector<std::string> setUp = {"dmEnumDisplays",          "dmGetModes",      "dmGetModes",
+                                            "zvGetGpuFromDisplayId",   "zvGetGpuAdapter", "dmAcquireDisplay",
+                                            "zvRegisterEventCallback", "zvRegisterEventCallback",
+                                            "zvRegisterEventCallback", "dmCreateSurface", "dmCreateSurface",
+                                            "dmSetMode",               "dmGetModes",      "dmGetPresentEvent"};
+    ASSERT_GE(ops.size(), setUp.size() + 6);
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + static_cast<long>(setUp.size())), setUp);
+    const std::vector<std::string> tearDown = {"dmDestroySurface", "dmDestroySurface", "zvUnregisterEventCallback",
+                                               "zvUnregisterEventCallback", "zvUnregisterEventCallback",
+                                               "dmReleaseDisplay"};
+    EXPECT_EQ(std::vector<std::string>(ops.end() - static_cast<long>(tearDown.size()), ops.end()), tearDown);
+    EXPECT_THAT(std::vector<std::string>(ops.begin() + static_cast<long>(setUp.size()),
+                                         ops.end() - static_cast<long>(tearDown.size())),
+                testing::Each("dmPresentSurface"));
+    EXPECT_GE(scanouts(entries), 3);
+
+    const json summary = summaryOf(entries);
+    ASSERT_FALSE(summary.is_null());
+    EXPECT_EQ(summary["leaks"], json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
+}
+
+// Frames alternate between the two surfaces, starting with the second.
+TEST(PresentTest, PresentsAlternateBetweenTheSurfaces) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    runWithKeys(sim, {"-present_test", "0", "0", "2", "0"}, "q\n", 4);
+    std::vector<uint64_t> created, presented;
+    for (const json& entry : traceEntries(sim)) {
+        if (entry.value("op", "") == "dmCreateSurface") created.push_back(entry.at("surface"));
+        if (entry.value("op", "") == "dmPresentSurface") presented.push_back(entry.at("surface"));
+    }
+    ASSERT_EQ(created.size(), 2u);
+    ASSERT_GE(presented.size(), 4u);
+    for (size_t i = 0; i < presented.size(); ++i) EXPECT_EQ(presented[i], created[(i + 1) % 2]) << "present " << i;
+}
+
+TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env());
+    ASSERT_TRUE(waitForLine(sim.trace, [](const std::string& line) { return isScanout(line, 2); }));
+    tool.send("2\n");
+    ASSERT_TRUE(waitForLine(sim.trace, [](const std::string& line) {
+        const json entry = json::parse(line);
+        return entry.value("op", "") == "dmSetDisplayState";
+    }));
+    const int shownWhenOff = scanouts(traceEntries(sim));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tool.send("1\n");
+    ASSERT_TRUE(waitForLine(sim.trace,
+                            [shownWhenOff](const std::string& line) { return isScanout(line, shownWhenOff + 2); }));
+    tool.send("q\n");
+    const ProcessResult result = tool.finish();
+    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
+    // A frame already being rendered when 2 arrived may still be presented, to a display that is off.
+    EXPECT_THAT(result.err,
+                testing::MatchesRegex("(derudiZivuPresentVsyncTest::<lambda_1>::operator \\(\\): Failed to present "
+                                      "surface \\[[01]\\], with error=0x[0-9a-f]+\\.\n)?"));
+
+    // Between the key that turned the display off and the one that turned it on, at most the frame in
+    // flight was presented, and nothing presented after the switch-off was ever shown (a frame latched
+    // just before it may still have its scan-out line written just after).
+    bool off = false;
+    int presentsWhileOff = 0;
+    uint64_t lastSeqBeforeOff = 0;
+    std::vector<uint64_t> seqsWhileOff;
+    std::vector<uint64_t> shownSeqs;
+    std::vector<int> states;
+    for (const json& entry : traceEntries(sim)) {
+        const std::string op = entry.value("op", "");
+        if (op == "dmSetDisplayState") {
+            states.push_back(entry.at("state"));
+            off = entry.at("state") == 1;
+        }
+        if (op == "dmPresentSurface") {
+            if (off) {
+                ++presentsWhileOff;
+                // A present the dark panel dropped at once has no sequence number.
+                if (entry.contains("seq")) seqsWhileOff.push_back(entry["seq"]);
+            } else if (states.empty()) {
+                lastSeqBeforeOff = entry.at("seq");
+            }
+        }
+        if (entry.contains("scanout")) shownSeqs.push_back(entry["scanout"].at("seq"));
+    }
+    EXPECT_LE(presentsWhileOff, 1);
+    for (uint64_t seq : seqsWhileOff) EXPECT_THAT(shownSeqs, testing::Not(testing::Contains(seq)));
+    EXPECT_GT(lastSeqBeforeOff, 0u);
+    EXPECT_EQ(states, std::vector<int>({1, 0}));
+}
+
+TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0"}, "");
+    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kFinished);
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(PresentTest, DscTestWithStartColourAndColourKeys) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const ProcessResult result = runWithKeys(
+        sim, {"-dsc_present_test", "0", "0", "1", "0", "0x11", "4", "128", "0xFF8000"}, "R\nq\n");
+    EXPECT_EQ(result.out, setUpLines("\n    DSC: Enabled\n"
+                                     "        Version:     17\n"
+                                     "        Slice count: 4\n"
+                                     "        Output BPP:  128\n") +
+                              kDscMenu + kDscMenu + kDscMenu + kFinished);
+    EXPECT_EQ(result.err, "");
+    // The surfaces were created with the DSC settings.
+    for (const json& entry : traceEntries(sim)) {
+        if (entry.value("op", "") != "dmCreateSurface") continue;
+        EXPECT_EQ(entry.at("dscEnabled"), 1) << entry.dump();
+    }
+}
+
+TEST(PresentTest, DumpsTheRequestedFrame) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const std::string dump = sim.dir.file("shot.bmp");
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0", "3", dump}, "q\n", 4);
+    EXPECT_EQ(result.err, "");
+    const std::string bmp = readFile(dump);
+    ASSERT_EQ(bmp.size(), 54u + 2160u * 1200u * 4u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+struct LifecycleFailure {
+    const char* name;
+    json faults;
+    std::string err;
+    bool consoleShown;
+    bool finished;
+};
+
+void PrintTo(const LifecycleFailure& c, std::ostream* os) { *os << c.name; }
+
+class PresentTestFailure : public testing::TestWithParam<LifecycleFailure> {};
+
+TEST_P(PresentTestFailure, ReportsAndGivesBackWhatItHeld) {
+    const LifecycleFailure& c = GetParam();
+    json config = presentConfig();
+    config["faults"] = c.faults;
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    const ProcessResult result =
+        runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), c.consoleShown ? "q\n" : "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.find("Select an option.") != std::string::npos, c.consoleShown) << result.out;
+    EXPECT_EQ(result.out.find(kFinished) != std::string::npos, c.finished) << result.out;
+    const json summary = summaryOf(traceEntries(sim));
+    ASSERT_FALSE(summary.is_null());
+    EXPECT_EQ(summary["leaks"], json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
+}
+
+const std::string kPrefix = "derudiZivuPresentVsyncTest: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, PresentTestFailure,
+    testing::Values(
+        LifecycleFailure{"GpuLookup", json::array({faultJson("zvGetGpuFromDisplayId", -5)}),
+                         kPrefix + "Failed to get GPU handle with error=0xfffffffb.\n", false, false},
+        LifecycleFailure{"Adapter", json::array({faultJson("zvGetGpuAdapter", -5)}),
+                         kPrefix + "Failed to get adapter with error=0xfffffffb.\n", false, false},
+        LifecycleFailure{"Acquire", json::array({faultJson("dmAcquireDisplay", -6)}),
+                         kPrefix + "Failed to acquire display access with error=0xfffffffa.\n", false, false},
+        LifecycleFailure{"AcquireHdcpWarning", json::array({faultJson("dmAcquireDisplay", -208)}),
+                         kPrefix + "HDCP is disabled for the GPU\n", true, true},
+        LifecycleFailure{"SecondSurface", json::array({faultJson("dmCreateSurface", -1, 2)}),
+                         kPrefix + "Failed to create private surface with hr=0x8007000e.\n", false, true},
+        LifecycleFailure{"SetMode", json::array({faultJson("dmSetMode", -1)}),
+                         kPrefix + "Failed to set mode with error=0xffffffff.\n", false, true},
+        LifecycleFailure{"SetModeHdcpWarning", json::array({faultJson("dmSetMode", -208)}),
+                         kPrefix + "HDCP is disabled for the GPU\n", true, true},
+        LifecycleFailure{"CurrentModeVersionOneFails",
+                         json::array({faultJson("dmGetModes", -9, 3), faultJson("dmGetModes", -5, 4)}),
+                         kPrefix + "Failed to query for mode descriptions with error=0xfffffffb\n", false, true}),
+    [](const testing::TestParamInfo<LifecycleFailure>& info) { return info.param.name; });
+
+TEST(PresentTest, DestroySurfaceFailureStopsTheTeardown) {
+    json config = presentConfig();
+    config["faults"] = json::array({faultJson("dmDestroySurface", -5, 1)});
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    const ProcessResult result = runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
+    EXPECT_EQ(result.err, kPrefix + "Failed to Destroy Surface. Error: 0xfffffffb\n");
+    EXPECT_EQ(result.out.find(kFinished), std::string::npos);
+    const json summary = summaryOf(traceEntries(sim));
+    EXPECT_EQ(summary["leaks"]["surfaces"], 2);
+    EXPECT_EQ(summary["leaks"]["displays"], 1);
+}
+
+TEST(PresentTest, SetModeVersionFallback) {
+    json config = presentConfig();
+    config["faults"] = json::array({faultJson("dmSetMode", -9, 1)});
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    const ProcessResult result = runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
+    EXPECT_THAT(result.out, testing::HasSubstr("    DSC: Disabled\n" + kPrefix +
+                                               "Using version 1 for ZV_DIRECT_MODE_INFO\n  Actual mode currently used:\n"));
+    std::vector<int> versions;
+    for (const json& entry : traceEntries(sim)) {
+        if (entry.value("op", "") == "dmSetMode") versions.push_back(entry.value("version", 0));
+    }
+    EXPECT_EQ(versions, std::vector<int>({0x20030, 0x10020}));
+}
+
+}  // namespace
