@@ -16,9 +16,10 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# The main job on the simulated headset.
+# The main job on the simulated headset: the triangle present test on display 0, mode 0, event-paced.
+# Type 2/1 (off/on), 3/4 (blank/unblank) and q to quit, each followed by Enter.
 run: build
-	$(TOOL) -enum_disp
+	$(TOOL) -present_test 0 0 1 0
 
 test: build
 	ctest --preset $(PRESET)

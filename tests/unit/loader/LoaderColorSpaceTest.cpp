@@ -29,13 +29,13 @@ std::ostream& operator<<(std::ostream& os, const ColourCase& c) {
 std::function<void(const std::string&)> Png(uint8_t colorType, uint8_t depth, std::optional<uint8_t> srgb,
                                              std::optional<uint32_t> gamma) {
     return [=](const std::string& file) {
-        wictest::PngSpec spec;
-        spec.width = 4, spec.height = 2, spec.colorType = colorType, spec.bitDepth = depth;
-        spec.srgbIntent = srgb;
-        spec.gamma = gamma;
+        wictest::PngSpec fileDesc;
+        fileDesc.width = 4, fileDesc.height = 2, fileDesc.colorType = colorType, fileDesc.bitDepth = depth;
+        fileDesc.srgbIntent = srgb;
+        fileDesc.gamma = gamma;
         const int channels = colorType == 2 ? 3 : colorType == 6 ? 4 : 1;
-        spec.rows.assign(size_t(4 * 2 * channels * depth / 8), 0x40);
-        wictest::WritePng(file, spec);
+        fileDesc.rows.assign(size_t(4 * 2 * channels * depth / 8), 0x40);
+        wictest::WritePng(file, fileDesc);
     };
 }
 

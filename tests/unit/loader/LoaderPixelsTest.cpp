@@ -61,25 +61,25 @@ struct RowCase {
 
 // A palette PNG of `depth` bits with every entry used and alpha on some entries.
 void WritePalettePng(const std::string& file, uint8_t depth) {
-    wictest::PngSpec spec;
-    spec.width = 23, spec.height = 5, spec.colorType = 3, spec.bitDepth = depth;
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 23, fileDesc.height = 5, fileDesc.colorType = 3, fileDesc.bitDepth = depth;
     const uint32_t entries = 1u << depth;
-    for (uint32_t i = 0; i < entries; ++i) spec.palette.push_back(i * 0x0A0713u & 0xFFFFFF);
-    for (uint32_t i = 0; i < entries / 2; ++i) spec.paletteAlpha.push_back(uint8_t(255 - i * 7));
-    spec.rowMaker = [=](uint32_t y, uint8_t* row) {
+    for (uint32_t i = 0; i < entries; ++i) fileDesc.palette.push_back(i * 0x0A0713u & 0xFFFFFF);
+    for (uint32_t i = 0; i < entries / 2; ++i) fileDesc.paletteAlpha.push_back(uint8_t(255 - i * 7));
+    fileDesc.rowMaker = [=](uint32_t y, uint8_t* row) {
         const size_t bytes = (23 * depth + 7) / 8;
         for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(i * 29 + y * 13);
     };
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
 }
 
 // Grey, RGB or grey+alpha samples in a ramp, with a tRNS level or colour where the type takes one.
 void WriteTransparentPng(const std::string& file, uint8_t colorType, uint8_t depth) {
-    wictest::PngSpec spec;
-    spec.width = 17, spec.height = 6, spec.colorType = colorType, spec.bitDepth = depth;
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 17, fileDesc.height = 6, fileDesc.colorType = colorType, fileDesc.bitDepth = depth;
     const uint32_t channels = colorType == 2 ? 3 : colorType == 4 ? 2 : 1;
-    if (colorType != 4) spec.transparent = std::array<uint16_t, 3>{5, 6, 7};
-    spec.rowMaker = [=](uint32_t y, uint8_t* row) {
+    if (colorType != 4) fileDesc.transparent = std::array<uint16_t, 3>{5, 6, 7};
+    fileDesc.rowMaker = [=](uint32_t y, uint8_t* row) {
         const size_t bytes = (17 * depth * channels + 7) / 8;
         for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(i * 11 + y * 3);
         // One pixel on the transparent level or colour.
@@ -91,7 +91,7 @@ void WriteTransparentPng(const std::string& file, uint8_t colorType, uint8_t dep
             row[0] = uint8_t(5 << (8 - depth));
         }
     };
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
 }
 
 std::ostream& operator<<(std::ostream& os, const RowCase& c) {

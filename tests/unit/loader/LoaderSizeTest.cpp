@@ -48,12 +48,12 @@ uint8_t Band(uint32_t x) {
 }
 
 void WriteBandedPng(const std::string& file, uint32_t width, uint32_t height) {
-    wictest::PngSpec spec;
-    spec.width = width, spec.height = height, spec.colorType = 0, spec.bitDepth = 8;
+    wictest::PngSpec fileDesc;
+    fileDesc.width = width, fileDesc.height = height, fileDesc.colorType = 0, fileDesc.bitDepth = 8;
     std::vector<uint8_t> row(width);
     for (uint32_t x = 0; x < width; ++x) row[x] = Band(x);
-    spec.rowMaker = [&row](uint32_t, uint8_t* out) { std::memcpy(out, row.data(), row.size()); };
-    wictest::WritePng(file, spec);
+    fileDesc.rowMaker = [&row](uint32_t, uint8_t* out) { std::memcpy(out, row.data(), row.size()); };
+    wictest::WritePng(file, fileDesc);
 }
 
 // The area average of the bands over the source span of destination column x.
@@ -103,10 +103,10 @@ TEST(LoaderSizeTest, ThreeRowsBecomeTwo) {
 // A PNG made small and then told it is larger: only the header speaks of the large size.
 std::string ClaimingPng(const std::string& name, uint8_t colorType, uint32_t width, uint32_t height) {
     const std::string file = TempPath(name);
-    wictest::PngSpec spec;
-    spec.width = 4, spec.height = 4, spec.colorType = colorType, spec.bitDepth = 8;
-    spec.rows.assign(4 * 4 * (colorType == 6 ? 4 : 1), 0x7F);
-    wictest::WritePng(file, spec);
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 4, fileDesc.height = 4, fileDesc.colorType = colorType, fileDesc.bitDepth = 8;
+    fileDesc.rows.assign(4 * 4 * (colorType == 6 ? 4 : 1), 0x7F);
+    wictest::WritePng(file, fileDesc);
     wictest::PatchPngSize(file, width, height);
     return file;
 }

@@ -44,20 +44,20 @@ using TexelFn = std::function<Rgb8(uint32_t, uint32_t)>;
 // An 8-bit RGB PNG in the test folder; `srgb` adds the sRGB chunk.
 std::string WritePicture(const std::string& name, uint32_t width, uint32_t height, const TexelFn& texel,
                          bool srgb = false) {
-    wictest::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = 2;
+    wictest::PngSpec fileDesc;
+    fileDesc.width = width;
+    fileDesc.height = height;
+    fileDesc.colorType = 2;
     for (uint32_t v = 0; v < height; ++v) {
         for (uint32_t u = 0; u < width; ++u) {
             const Rgb8 c = texel(u, v);
-            spec.rows.insert(spec.rows.end(), c.begin(), c.end());
+            fileDesc.rows.insert(fileDesc.rows.end(), c.begin(), c.end());
         }
     }
     if (srgb)
-        spec.srgbIntent = 0;
+        fileDesc.srgbIntent = 0;
     const std::string file = TempFile(name);
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
     return file;
 }
 
@@ -120,13 +120,13 @@ TEST_F(D3D12RenderImageTest, GreyPictureLoadedLaterShowsInShadesOfRed) {
     // component mapping reads green and blue as 0.
     const std::string colour = WritePicture("colour.png", 4, 2, DistinctTexel);
     const uint8_t greys[4] = {0, 64, 128, 255};
-    wictest::PngSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.colorType = 0;
-    spec.rows.assign(greys, greys + 4);
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 4;
+    fileDesc.height = 1;
+    fileDesc.colorType = 0;
+    fileDesc.rows.assign(greys, greys + 4);
     const std::string grey = TempFile("grey.png");
-    wictest::WritePng(grey, spec);
+    wictest::WritePng(grey, fileDesc);
 
     const Size target = {64, 8};
     Scene<D3D12RenderImage> scene =

@@ -21,11 +21,11 @@ namespace {
 using RendererNamesDeathTest = RenderTest;
 
 std::wstring Picture1x1() {
-    wictest::PngSpec spec;
-    spec.colorType = 0;
-    spec.rows = {128};
+    wictest::PngSpec fileDesc;
+    fileDesc.colorType = 0;
+    fileDesc.rows = {128};
     const std::string file = TempFile("names.png");
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
     return std::wstring(file.begin(), file.end());
 }
 

@@ -73,7 +73,7 @@ HRESULT DecodeBytes(const std::string& name, const std::vector<uint8_t>& bytes, 
 TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec fileDesc;
         GUID format;
         std::vector<uint8_t> rows;  // expected native rows, top first
     };
@@ -100,7 +100,7 @@ TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
     };
     for (const Case& c : cases) {
         Decoded decoded;
-        ASSERT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.spec), &decoded), S_OK) << c.name;
+        ASSERT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.fileDesc), &decoded), S_OK) << c.name;
         EXPECT_EQ(wictest::FormatName(decoded.format), wictest::FormatName(c.format)) << c.name;
         EXPECT_EQ(decoded.pixels, c.rows) << c.name;
     }
@@ -109,7 +109,7 @@ TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
 TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
     const struct {
         const char* name;
-        BmpSpec spec;
+        BmpSpec fileDesc;
         HRESULT expected;
     } cases[] = {
         {"odd_header_size", {44, 1, 1, 24, 0, {}, {}, {0, 0, 0, 0}}, WINCODEC_ERR_BADHEADER},
@@ -122,16 +122,16 @@ TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
     };
     for (const auto& c : cases) {
         Decoded decoded;
-        EXPECT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.spec), &decoded), c.expected) << c.name;
+        EXPECT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.fileDesc), &decoded), c.expected) << c.name;
     }
 }
 
 TEST(PngDecoderTest, RejectsImpossibleTypeAndDepthPairs) {
     const std::string file = Temp("rgb4.png");
-    wictest::PngSpec spec;
-    spec.width = 2, spec.height = 1, spec.colorType = 2, spec.bitDepth = 8;
-    spec.rows.assign(6, 1);
-    wictest::WritePng(file, spec);
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 2, fileDesc.height = 1, fileDesc.colorType = 2, fileDesc.bitDepth = 8;
+    fileDesc.rows.assign(6, 1);
+    wictest::WritePng(file, fileDesc);
     // RGB at 4 bits does not exist.
     std::vector<uint8_t> png = wictest::ReadBytes(file);
     png[24] = 4;
@@ -144,17 +144,17 @@ TEST(PngDecoderTest, RejectsImpossibleTypeAndDepthPairs) {
 // Interlaced files are decoded whole and deinterlaced, sub-byte samples included.
 TEST(PngDecoderTest, InterlacedEqualsProgressive) {
     for (uint8_t depth : {1, 2, 4, 8}) {
-        wictest::PngSpec spec;
-        spec.width = 13, spec.height = 11, spec.colorType = 3, spec.bitDepth = depth;
-        for (uint32_t i = 0; i < (1u << depth); ++i) spec.palette.push_back(i * 0x030201);
-        spec.rowMaker = [=](uint32_t y, uint8_t* row) {
+        wictest::PngSpec fileDesc;
+        fileDesc.width = 13, fileDesc.height = 11, fileDesc.colorType = 3, fileDesc.bitDepth = depth;
+        for (uint32_t i = 0; i < (1u << depth); ++i) fileDesc.palette.push_back(i * 0x030201);
+        fileDesc.rowMaker = [=](uint32_t y, uint8_t* row) {
             for (size_t i = 0; i < size_t(13 * depth + 7) / 8; ++i) row[i] = uint8_t(y * 31 + i * 17);
             if ((13 * depth) % 8) row[(13 * depth) / 8] &= uint8_t(0xFF << (8 - (13 * depth) % 8));
         };
         const std::string plain = Temp("plain.png"), interlaced = Temp("adam7.png");
-        wictest::WritePng(plain, spec);
-        spec.interlaced = true;
-        wictest::WritePng(interlaced, spec);
+        wictest::WritePng(plain, fileDesc);
+        fileDesc.interlaced = true;
+        wictest::WritePng(interlaced, fileDesc);
         Decoded a, b;
         ASSERT_EQ(wictest::DecodeFile(plain, &a), S_OK);
         ASSERT_EQ(wictest::DecodeFile(interlaced, &b), S_OK);
@@ -172,11 +172,11 @@ std::string Query(IWICBitmapFrameDecode* frame, const wchar_t* name, HRESULT* hr
 
 TEST(MetadataTest, ReadersAnswerTheLoadersNames) {
     const std::string png = Temp("meta.png");
-    wictest::PngSpec spec;
-    spec.rows = {0};
-    spec.srgbIntent = 2;
-    spec.gamma = 45455;
-    wictest::WritePng(png, spec);
+    wictest::PngSpec fileDesc;
+    fileDesc.rows = {0};
+    fileDesc.srgbIntent = 2;
+    fileDesc.gamma = 45455;
+    wictest::WritePng(png, fileDesc);
     ComPtr<IWICBitmapFrameDecode> frame;
     ASSERT_EQ(wictest::OpenFrame(png, &frame), S_OK);
     ComPtr<IWICMetadataQueryReader> reader;
@@ -272,11 +272,11 @@ TEST(FrameTest, GifFramesKeepTheirOwnSize) {
 
 TEST(FrameTest, CopyPixelsRectanglesAndArguments) {
     // 1-bit rows: a sub-rectangle starting mid-byte comes back shifted to bit 0.
-    wictest::PngSpec spec;
-    spec.width = 16, spec.height = 3, spec.colorType = 0, spec.bitDepth = 1;
-    spec.rows = {0xF0, 0x0F, 0x12, 0x34, 0xAB, 0xCD};
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 16, fileDesc.height = 3, fileDesc.colorType = 0, fileDesc.bitDepth = 1;
+    fileDesc.rows = {0xF0, 0x0F, 0x12, 0x34, 0xAB, 0xCD};
     const std::string file = Temp("bits.png");
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
     ComPtr<IWICBitmapFrameDecode> frame;
     ASSERT_EQ(wictest::OpenFrame(file, &frame), S_OK);
 
@@ -303,11 +303,11 @@ TEST(FrameTest, CopyPixelsRectanglesAndArguments) {
 }
 
 TEST(StreamTest, DecoderFromMemoryMatchesTheFile) {
-    wictest::PngSpec spec;
-    spec.width = 3, spec.height = 2, spec.colorType = 2, spec.bitDepth = 8;
-    spec.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    wictest::PngSpec fileDesc;
+    fileDesc.width = 3, fileDesc.height = 2, fileDesc.colorType = 2, fileDesc.bitDepth = 8;
+    fileDesc.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     const std::string file = Temp("stream.png");
-    wictest::WritePng(file, spec);
+    wictest::WritePng(file, fileDesc);
     std::vector<uint8_t> bytes = wictest::ReadBytes(file);
 
     ComPtr<IWICStream> stream;

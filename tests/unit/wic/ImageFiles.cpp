@@ -12,54 +12,54 @@
 
 namespace wictest {
 
-void WritePng(const std::string& file, const PngSpec& spec) {
+void WritePng(const std::string& file, const PngSpec& fileDesc) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     ASSERT_NE(ctx, nullptr);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr = {spec.width, spec.height, spec.bitDepth, spec.colorType, 0, 0, uint8_t(spec.interlaced ? 1 : 0)};
+    spng_ihdr ihdr = {fileDesc.width, fileDesc.height, fileDesc.bitDepth, fileDesc.colorType, 0, 0, uint8_t(fileDesc.interlaced ? 1 : 0)};
     ASSERT_EQ(spng_set_ihdr(ctx, &ihdr), 0);
-    if (!spec.palette.empty()) {
+    if (!fileDesc.palette.empty()) {
         spng_plte plte{};
-        plte.n_entries = uint32_t(spec.palette.size());
-        for (size_t i = 0; i < spec.palette.size(); ++i) {
-            plte.entries[i] = {uint8_t(spec.palette[i] >> 16), uint8_t(spec.palette[i] >> 8), uint8_t(spec.palette[i]), 0};
+        plte.n_entries = uint32_t(fileDesc.palette.size());
+        for (size_t i = 0; i < fileDesc.palette.size(); ++i) {
+            plte.entries[i] = {uint8_t(fileDesc.palette[i] >> 16), uint8_t(fileDesc.palette[i] >> 8), uint8_t(fileDesc.palette[i]), 0};
         }
         ASSERT_EQ(spng_set_plte(ctx, &plte), 0);
     }
-    if (!spec.paletteAlpha.empty() || spec.transparent) {
+    if (!fileDesc.paletteAlpha.empty() || fileDesc.transparent) {
         spng_trns trns{};
-        if (spec.transparent) {
-            trns.gray = (*spec.transparent)[0];
-            trns.red = (*spec.transparent)[0], trns.green = (*spec.transparent)[1], trns.blue = (*spec.transparent)[2];
+        if (fileDesc.transparent) {
+            trns.gray = (*fileDesc.transparent)[0];
+            trns.red = (*fileDesc.transparent)[0], trns.green = (*fileDesc.transparent)[1], trns.blue = (*fileDesc.transparent)[2];
         }
-        trns.n_type3_entries = uint32_t(spec.paletteAlpha.size());
-        std::copy(spec.paletteAlpha.begin(), spec.paletteAlpha.end(), trns.type3_alpha);
+        trns.n_type3_entries = uint32_t(fileDesc.paletteAlpha.size());
+        std::copy(fileDesc.paletteAlpha.begin(), fileDesc.paletteAlpha.end(), trns.type3_alpha);
         ASSERT_EQ(spng_set_trns(ctx, &trns), 0);
     }
-    if (spec.srgbIntent) {
-        ASSERT_EQ(spng_set_srgb(ctx, *spec.srgbIntent), 0);
+    if (fileDesc.srgbIntent) {
+        ASSERT_EQ(spng_set_srgb(ctx, *fileDesc.srgbIntent), 0);
     }
-    if (spec.gamma) {
-        ASSERT_EQ(spng_set_gama_int(ctx, *spec.gamma), 0);
+    if (fileDesc.gamma) {
+        ASSERT_EQ(spng_set_gama_int(ctx, *fileDesc.gamma), 0);
     }
 
-    if (spec.rowMaker && !spec.interlaced) {
+    if (fileDesc.rowMaker && !fileDesc.interlaced) {
         ASSERT_EQ(spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
         static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-        std::vector<uint8_t> row((size_t(spec.width) * spec.bitDepth * kChannels[spec.colorType] + 7) / 8);
-        for (uint32_t y = 0; y < spec.height; ++y) {
-            spec.rowMaker(y, row.data());
+        std::vector<uint8_t> row((size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8);
+        for (uint32_t y = 0; y < fileDesc.height; ++y) {
+            fileDesc.rowMaker(y, row.data());
             const int error = spng_encode_row(ctx, row.data(), row.size());
             ASSERT_TRUE(error == 0 || error == SPNG_EOI) << spng_strerror(error);
         }
     } else {
         // The encoder takes interlaced pictures only whole.
-        std::vector<uint8_t> rows = spec.rows;
-        if (spec.rowMaker) {
+        std::vector<uint8_t> rows = fileDesc.rows;
+        if (fileDesc.rowMaker) {
             static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-            const size_t rowBytes = (size_t(spec.width) * spec.bitDepth * kChannels[spec.colorType] + 7) / 8;
-            rows.assign(rowBytes * spec.height, 0);
-            for (uint32_t y = 0; y < spec.height; ++y) spec.rowMaker(y, rows.data() + y * rowBytes);
+            const size_t rowBytes = (size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8;
+            rows.assign(rowBytes * fileDesc.height, 0);
+            for (uint32_t y = 0; y < fileDesc.height; ++y) fileDesc.rowMaker(y, rows.data() + y * rowBytes);
         }
         const int error = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
         ASSERT_EQ(error, 0) << spng_strerror(error);

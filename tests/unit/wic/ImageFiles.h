@@ -26,7 +26,7 @@ struct PngSpec {
     std::optional<uint8_t> srgbIntent;
     std::optional<uint32_t> gamma;
 };
-void WritePng(const std::string& file, const PngSpec& spec);
+void WritePng(const std::string& file, const PngSpec& fileDesc);
 
 // A grey PNG of `height` rows of `rowBytes` bytes, each row `row`, deflated as it streams: for
 // pictures far too tall to hold in memory at once.
