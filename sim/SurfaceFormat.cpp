@@ -10,15 +10,16 @@ struct Entry {
     std::vector<uint8_t> black;
 };
 
+// Never destroyed: the timing thread may still read it while the process's static destructors run.
 const std::vector<Entry>& Table() {
-    static const std::vector<Entry> table = {
+    static const std::vector<Entry>* table = new std::vector<Entry>{
         {21, DXGI_FORMAT_B8G8R8A8_UNORM, 4, {0, 0, 0, 0xFF}},
         {22, DXGI_FORMAT_B8G8R8X8_UNORM, 4, {0, 0, 0, 0xFF}},
         {31, DXGI_FORMAT_R10G10B10A2_UNORM, 4, {0, 0, 0, 0xC0}},  // alpha is the top two bits
         {32, DXGI_FORMAT_R8G8B8A8_UNORM, 4, {0, 0, 0, 0xFF}},
         {113, DXGI_FORMAT_R16G16B16A16_FLOAT, 8, {0, 0, 0, 0, 0, 0, 0x00, 0x3C}},  // alpha 1.0 = 0x3C00
     };
-    return table;
+    return *table;
 }
 
 }  // namespace
