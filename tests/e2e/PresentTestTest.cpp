@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "support/EdidFixtures.h"
@@ -290,6 +292,113 @@ INSTANTIATE_TEST_SUITE_P(
                          json::array({faultJson("dmGetModes", -9, 3), faultJson("dmGetModes", -5, 4)}),
                          kPrefix + "Failed to query for mode descriptions with error=0xfffffffb\n", false, true}),
     [](const testing::TestParamInfo<LifecycleFailure>& info) { return info.param.name; });
+
+const std::string kWorker = "derudiZivuPresentVsyncTest::<lambda_1>::operator (): ";
+
+std::vector<uint64_t> periodsOf(const std::vector<json>& entries, const std::string& op) {
+    std::vector<uint64_t> periods;
+    for (const json& entry : entries) {
+        if (entry.value("op", "") == op) periods.push_back(entry.at("period"));
+    }
+    return periods;
+}
+
+TEST(PresentWorker, NotifierCyclesItsPeriodsOnePerFrame) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "1"}, "q\n", 5);
+    EXPECT_EQ(result.err, "");
+    const auto entries = traceEntries(sim);
+    EXPECT_EQ(periodsOf(entries, "dmCreateFrameNotifier"), std::vector<uint64_t>({30000}));
+    const auto updates = periodsOf(entries, "dmUpdateFrameNotifier");
+    ASSERT_GE(updates.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(updates.begin(), updates.begin() + 4),
+              std::vector<uint64_t>({35000, 40000, 45000, 30000}));
+    EXPECT_EQ(operations(entries).back(), "dmReleaseDisplay");
+    EXPECT_EQ(summaryOf(entries)["leaks"]["notifiers"], 0);
+}
+
+struct WorkerStop {
+    const char* name;
+    std::function<void(json&)> configure;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const WorkerStop& c, std::ostream* os) { *os << c.name; }
+
+class PresentWorkerStop : public testing::TestWithParam<WorkerStop> {};
+
+// The worker gives up before its first frame; the console ends after the key it was waiting for and
+// the test still tears down in order.
+TEST_P(PresentWorkerStop, RendersNothingAndTearsDown) {
+    const WorkerStop& c = GetParam();
+    json config = presentConfig();
+    c.configure(config);
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    const ProcessResult result = runProcess(toolPath(), c.args, sim.env(), "x\n");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_THAT(result.out, testing::EndsWith(kFinished));
+    const auto entries = traceEntries(sim);
+    EXPECT_THAT(operations(entries), testing::Not(testing::Contains("dmPresentSurface")));
+    EXPECT_EQ(summaryOf(entries)["leaks"],
+              json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, PresentWorkerStop,
+    testing::Values(
+        WorkerStop{"NeitherPresentNorVsyncEvent",
+                   [](json& c) {
+                       c["displays"][0]["presentEvent"] = false;
+                       c["displays"][0]["vsyncEvent"] = false;
+                   },
+                   {"-present_test", "0", "0", "1", "0"},
+                   kWorker + "Failed to get present event. Attempting using vsync event...\n" + kWorker +
+                       "Failed to get vsync event with status=0xfffffff0.\n"},
+        WorkerStop{"NotificationNotSupported", [](json& c) { c["displays"][0]["frameNotify"] = false; },
+                   {"-present_test", "0", "0", "1", "1"},
+                   // The worker still asks for a notifier, which this display refuses.
+                   kWorker + "Periodic Frame Notification not supported. Status 0\n" + kWorker +
+                       "Create notification event failed.\n"}),
+    [](const testing::TestParamInfo<WorkerStop>& info) { return info.param.name; });
+
+TEST(PresentWorker, FallsBackToTheVsyncEvent) {
+    json config = presentConfig();
+    config["displays"][0]["presentEvent"] = false;
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0"}, "q\n");
+    EXPECT_EQ(result.err, kWorker + "Failed to get present event. Attempting using vsync event...\n");
+    EXPECT_THAT(operations(traceEntries(sim)), testing::Contains("dmGetVsyncEvent"));
+}
+
+// Each failed present is reported once, and the worker keeps its pace through the event time-outs.
+TEST(PresentWorker, FailingPresentIsReportedEveryFrame) {
+    json config = presentConfig();
+    config["faults"] = json::array({faultJson("dmPresentSurface", -1)});
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env());
+    // Two failed presents: the second comes after the first one's one-second wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto ops = operations(traceEntries(sim));
+        if (std::count(ops.begin(), ops.end(), "dmPresentSurface") >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tool.send("q\n");
+    const ProcessResult result = tool.finish();
+    int presents = 0;
+    for (const std::string& op : operations(traceEntries(sim))) presents += op == "dmPresentSurface" ? 1 : 0;
+    std::string expected;
+    for (int frame = 0; frame < presents; ++frame) {
+        expected += kWorker + "Failed to present surface [" + std::to_string(frame % 2 == 0 ? 1 : 0) +
+                    "], with error=0xffffffff.\n" + kWorker + "Timeout waiting for Present event.\n";
+    }
+    EXPECT_EQ(result.err, expected);
+}
 
 TEST(PresentTest, DestroySurfaceFailureStopsTheTeardown) {
     json config = presentConfig();
