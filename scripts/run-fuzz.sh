@@ -18,6 +18,8 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # New inputs go to the scratch folder; the committed seeds stay as they are. Findings land in $build.
-"$build/decoder_fuzzer" "$work" tests/fuzz/corpus -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=20 \
+# Single allocations up to 9000 MB are allowed: a claimed picture size reserves address space with
+# calloc before the data behind it is decoded (real memory stays bounded by the RSS limit).
+"$build/decoder_fuzzer" "$work" tests/fuzz/corpus -max_total_time="$seconds" -rss_limit_mb=3072 -malloc_limit_mb=9000 -timeout=20 \
     -max_len=65536 -artifact_prefix="$build/" -print_final_stats=1 2>&1 | tail -n 20
 exit "${PIPESTATUS[0]}"

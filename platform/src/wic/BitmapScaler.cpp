@@ -97,6 +97,10 @@ HRESULT BitmapScaler::Initialize(IWICBitmapSource* source, UINT width, UINT heig
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    // At least one whole source row is held at a time; a row past 1 GiB (hundreds of millions of
+    // pixels claimed by a header) is refused rather than made real in memory.
+    constexpr uint64_t kMaxSourceRowBytes = uint64_t(1) << 30;
+    if (uint64_t(sourceRowBytes) > kMaxSourceRowBytes) return E_OUTOFMEMORY;
     sourceRowBytes_ = static_cast<UINT>(sourceRowBytes);
     sourceBits_ = FindPixelFormat(sourceFormat_)->bitsPerPixel;
     unpack_ = FindPixelCodec(sourceFormat_);

@@ -56,7 +56,13 @@ void CachedFrameSource::Free::operator()(BYTE* p) const {
 HRESULT CachedFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT stride) {
     if (result_ == S_FALSE) {
         // Zeroed pages are only made real as the decoder writes them, so a hostile size claim with
-        // little data behind it costs address space, not memory.
+        // little data behind it costs address space, not memory. A claim beyond any picture the loader
+        // can take (16384 x 16384 at 16 bytes a pixel, with room for scaling down) is refused outright.
+        constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 33;
+        if (uint64_t(RowBytes()) * Info().height > kMaxDecodedBytes) {
+            result_ = E_OUTOFMEMORY;
+            return result_;
+        }
         pixels_.reset(static_cast<BYTE*>(std::calloc(size_t(RowBytes()) * Info().height, 1)));
         result_ = pixels_ ? DecodeAll(pixels_.get()) : E_OUTOFMEMORY;
         if (FAILED(result_)) pixels_.reset();
