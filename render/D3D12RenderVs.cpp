@@ -61,12 +61,6 @@ void D3D12RenderVs::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT fo
     LoadPipeline();
 }
 
-void D3D12RenderVs::OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
-    OpenSharedTargets(count, handles);
-    CreateRtvHeap();
-    CreateRenderTargetViews(format);
-}
-
 void D3D12RenderVs::LoadPipeline() {
     // No root parameters: the colours come from the vertex shader, by quadrant.
     D3D12_ROOT_SIGNATURE_DESC rootSignatureDesc = {};

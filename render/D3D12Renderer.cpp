@@ -40,12 +40,6 @@ void D3D12Renderer::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT fo
     LoadPipeline();
 }
 
-void D3D12Renderer::OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
-    OpenSharedTargets(count, handles);
-    CreateRtvHeap();
-    CreateRenderTargetViews(format);
-}
-
 void D3D12Renderer::LoadPipeline() {
     // No root parameters: the triangle needs nothing but its vertices.
     D3D12_ROOT_SIGNATURE_DESC rootSignatureDesc = {};

@@ -12,7 +12,6 @@ class D3D12Renderer : public RendererCore {
 
     // Opens `count` (2 to 4) shared surfaces of `format` as render targets and builds the pipeline.
     void Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format);
-    void OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format);
     void LoadPipeline();
 
     // Records, submits and waits for one frame into render target m_frameIndex.

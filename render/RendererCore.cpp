@@ -209,3 +209,9 @@ bool RendererCore::WriteRenderTargetToBMP(const char* fileName) {
     return DumpRenderTargetToBMP(m_device.Get(), m_commandQueue.Get(), m_renderTargets[m_presentIndex].Get(),
                                  fileName, m_names.writeRenderTargetToBMP);
 }
+
+void RendererCore::OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
+    OpenSharedTargets(count, handles);
+    CreateRtvHeap();
+    CreateRenderTargetViews(format);
+}

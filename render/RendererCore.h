@@ -27,6 +27,9 @@ class RendererCore {
     RendererCore(const RendererCore&) = delete;
     RendererCore& operator=(const RendererCore&) = delete;
 
+    // Opens `count` (2 to 4) shared surfaces as render targets of `format`, with one RTV each. The
+    // image renderer adds its shader-resource heap in a version of its own.
+    void OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format);
     // Reopens the closed command list on the allocator, for the driver's present to record into.
     void ResetCommandList();
     // Writes render target GetPresentIndex() to a 32-bit BMP; false (and the file left empty) on failure.
