@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 ccache
   directx-headers-dev nlohmann-json3-dev
   libspng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
