@@ -1,12 +1,21 @@
-// The triangle frame's cost on the software GPU, as a multiple of the cheapest conceivable frame: a
-// memset of the same bytes, measured in the same run so that both see the same machine load.
+// The triangle and image frames' cost on the software GPU, as a multiple of the cheapest conceivable
+// frame: a memset of the same bytes, measured in the same run so that both see the same machine load.
 #include <benchmark/benchmark.h>
+#include <objbase.h>
+#include <spng.h>
 #include <sw_driver.h>
+#include <unistd.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "d3d12/Rasterizer.h"
+#include "render/D3D12RenderImage.h"
 #include "render/D3D12Renderer.h"
 
 // The interface ids of the Direct3D 12 interfaces, for IID_PPV_ARGS and ComPtr where the compiler has no
@@ -58,9 +67,19 @@ bool CreateSurface(ID3D12Device* device, UINT width, UINT height, Surface& surfa
                                                 &surface.handle));
 }
 
+// Processor seconds used so far by every thread of the process: on a machine shared with other work,
+// the frame's own work shows here even when its wall time waits for a core.
+double ProcessSeconds() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Seconds one memset of `bytes` takes, averaged over enough fills to last about 0.2 s.
 double MemsetSeconds(size_t bytes) {
     std::vector<uint8_t> buffer(bytes);
+    memset(buffer.data(), 0xFF, bytes);  // the pages exist before the clock starts
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     int fills = 0;
@@ -75,14 +94,44 @@ double MemsetSeconds(size_t bytes) {
     return elapsed / fills;
 }
 
-void BM_TriangleFrame(benchmark::State& state) {
-    const UINT width = static_cast<UINT>(state.range(0));
-    const UINT height = static_cast<UINT>(state.range(1));
-    if (BenchAdapter() == nullptr) {
-        state.SkipWithError("cannot register the software adapter");
-        return;
+// A 1024 x 1024 RGBA PNG of 8 or 16 bits per channel with detail everywhere, written once per run.
+std::string BenchPicture(int bits) {
+    static const std::string folder = [] {
+        char name[] = "/tmp/vrd-render-bench-XXXXXX";
+        return std::string(mkdtemp(name) ? name : "/tmp");
+    }();
+    const std::string file = folder + "/picture" + std::to_string(bits) + ".png";
+    constexpr uint32_t kSize = 1024;
+    const size_t bytesPerTexel = bits / 2;
+    std::vector<uint8_t> pixels(size_t{kSize} * kSize * bytesPerTexel);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(seed >> 24);
     }
-    D3D12Renderer renderer(BenchAdapter());
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    bool written = false;
+    if (ctx && out) {
+        spng_ihdr ihdr = {};
+        ihdr.width = kSize;
+        ihdr.height = kSize;
+        ihdr.bit_depth = static_cast<uint8_t>(bits);
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        spng_set_png_file(ctx, out);
+        spng_set_ihdr(ctx, &ihdr);
+        written = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
+    }
+    if (out)
+        std::fclose(out);
+    spng_ctx_free(ctx);
+    return written ? file : std::string();
+}
+
+// Renders frames into two shared surfaces of the benchmark's size and reports the mean frame time
+// next to a memset of one surface.
+template <typename Renderer>
+void MeasureFrames(benchmark::State& state, Renderer& renderer, UINT width, UINT height) {
     Surface surfaces[2];
     for (Surface& surface : surfaces) {
         if (!CreateSurface(renderer.GetDevice().Get(), width, height, surface)) {
@@ -93,25 +142,73 @@ void BM_TriangleFrame(benchmark::State& state) {
     const HANDLE handles[] = {surfaces[0].handle, surfaces[1].handle};
     renderer.Initialize(2, handles, DXGI_FORMAT_B8G8R8A8_UNORM);
 
+    // Every surface drawn once before the clock starts: the first touch of their pages is not a frame's.
+    for (int frame = 0; frame < 4; ++frame) renderer.Render();
+
     using Clock = std::chrono::steady_clock;
     double renderSeconds = 0.0;
+    const double processStart = ProcessSeconds();
     for (auto _ : state) {
         const auto start = Clock::now();
         renderer.Render();  // waits for the GPU: the whole frame is inside
         renderSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    const double perFrame = renderSeconds / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    const double perFrame = renderSeconds / frames;
+    const double cpuPerFrame = (ProcessSeconds() - processStart) / frames;
     const double memset = MemsetSeconds(size_t(width) * height * 4);
     state.counters["frame_ms"] = perFrame * 1e3;
+    state.counters["frame_cpu_ms"] = cpuPerFrame * 1e3;  // all threads: the software GPU's helpers too
     state.counters["memset_ms"] = memset * 1e3;
     state.counters["x_memset"] = perFrame / memset;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
+}
+
+void BM_TriangleFrame(benchmark::State& state) {
+    if (BenchAdapter() == nullptr) {
+        state.SkipWithError("cannot register the software adapter");
+        return;
+    }
+    D3D12Renderer renderer(BenchAdapter());
+    MeasureFrames(state, renderer, static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1)));
+}
+
+// The -image scene: a 1024 x 1024 picture of range(2) bits per channel stretched into each eye half;
+// range(3) 0 makes every pixel run the pixel program, for comparison with the texel copy.
+void BM_ImageFrame(benchmark::State& state) {
+    sw::Rasterizer::EnableTexelCopy(state.range(3) != 0);
+    if (BenchAdapter() == nullptr) {
+        state.SkipWithError("cannot register the software adapter");
+        return;
+    }
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the texture loader's imaging factory
+    const std::string picture = BenchPicture(static_cast<int>(state.range(2)));
+    if (picture.empty()) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    const std::wstring path(picture.begin(), picture.end());
+    D3D12RenderImage renderer(BenchAdapter(), path.c_str());
+    MeasureFrames(state, renderer, static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1)));
+    sw::Rasterizer::EnableTexelCopy(true);
 }
 
 // Headset-like sizes: one 2160 x 1200 panel pair and a 4320 x 2160 one.
 BENCHMARK(BM_TriangleFrame)
     ->Args({2160, 1200})
     ->Args({4320, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The modes the headsets run the image test on, with 8- and 16-bit pictures; the last two without the
+// texel copy.
+BENCHMARK(BM_ImageFrame)
+    ->Args({2160, 1200, 8, 1})
+    ->Args({2880, 1600, 8, 1})
+    ->Args({4320, 2160, 8, 1})
+    ->Args({4320, 2160, 16, 1})
+    ->Args({2160, 1200, 8, 0})
+    ->Args({4320, 2160, 8, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -11,6 +11,9 @@ void Run(const SwPixelSpan* span, float* out) {
     span->resources->sample2D(span->resources, 0, 0, u, v, span->count, out);
 }
 
+// The colour is the sample itself, so the software GPU may copy texels instead of running Run.
+const SwTextureLookup kLookup = {0, 0, kUv};
+
 const SwShaderProgram kProgram = {
     SW_STAGE_PIXEL,
     {2, {{"SV_POSITION", 0, SW_SV_POSITION, 4}, {"TEXCOORD", 0, SW_SV_NONE, 2}}},
@@ -20,6 +23,7 @@ const SwShaderProgram kProgram = {
     0x1,
     nullptr,
     Run,
+    &kLookup,
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ const SwShaderProgram kProgram = {
     0,
     nullptr,
     Run,
+    nullptr,
 };
 
 }  // namespace

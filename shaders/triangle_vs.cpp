@@ -19,6 +19,7 @@ const SwShaderProgram kProgram = {
     0,
     Run,
     nullptr,
+    nullptr,
 };
 
 }  // namespace

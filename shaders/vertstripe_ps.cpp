@@ -24,6 +24,7 @@ const SwShaderProgram kProgram = {
     0,
     nullptr,
     Run,
+    nullptr,
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ const SwShaderProgram kProgram = {
     0,
     Run,
     nullptr,
+    nullptr,
 };
 
 }  // namespace

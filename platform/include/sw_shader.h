@@ -63,6 +63,16 @@ typedef struct SwPixelSpan {
 // Pixel program: writes SV_Target0 as four planes, out[c * SW_PIXEL_BATCH + i].
 typedef void (*SwPixelProgram)(const SwPixelSpan* span, float* out);
 
+// What a pixel program that returns one texture sample unchanged says about itself: it samples
+// texture register `texture` with sampler register `sampler` at the x and y of input register
+// `coordinates`, with nothing else done to the colour. The rasterizer may then write such pixels
+// straight from the texture when that gives the same bits as running the program.
+typedef struct SwTextureLookup {
+    uint32_t texture;
+    uint32_t sampler;
+    uint32_t coordinates;
+} SwTextureLookup;
+
 typedef struct SwShaderProgram {
     uint32_t stage;  // SwShaderStage
     SwSignature inputs;
@@ -72,6 +82,7 @@ typedef struct SwShaderProgram {
     uint32_t samplerMask;  // bit s: uses sampler register s
     SwVertexProgram vertex;
     SwPixelProgram pixel;
+    const SwTextureLookup* lookup;  // pixel programs only; null unless the program is such a lookup
 } SwShaderProgram;
 
 // What the g_<name> arrays hold.

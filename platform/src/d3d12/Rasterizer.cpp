@@ -4,8 +4,10 @@
 #include "d3d12/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace sw {
 namespace {
@@ -34,7 +36,63 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi));
 }
 
+std::atomic<bool> g_texelCopyEnabled{true};
+std::atomic<uint64_t> g_texelCopyDraws{0};
+
+// 1/w at n pixels from the pixel centre (centerCol, centerRow) to the right.
+void PixelW(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* pixelW) {
+    const double base = t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
+    const auto b = static_cast<float>(base);
+    for (uint32_t i = 0; i < n; ++i) pixelW[i] = 1.0f / (b + t.dx[kPlaneInvW] * i);
+}
+
+// Varying k at n pixels from the pixel centre (centerCol, centerRow) to the right; `pixelW` holds
+// their 1/w when the triangle needs the perspective divide.
+void Interpolate(const Rasterizer::Triangle& t, uint32_t k, double centerCol, double centerRow,
+                 const float* pixelW, uint32_t n, float* plane) {
+    const auto base = static_cast<float>(t.a[k] + t.dx[k] * centerCol + t.dy[k] * centerRow);
+    const float step = t.dx[k];
+    if (t.perspective) {
+        for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * i) * pixelW[i];
+    } else {
+        for (uint32_t i = 0; i < n; ++i) plane[i] = base + step * i;
+    }
+}
+
 }  // namespace
+
+void Rasterizer::EnableTexelCopy(bool enabled) {
+    g_texelCopyEnabled.store(enabled);
+}
+
+uint64_t Rasterizer::TexelCopyDraws() {
+    return g_texelCopyDraws.load();
+}
+
+bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
+    const PipelineState& pipeline = *call.pipeline;
+    const SwShaderProgram& ps = *pipeline.PixelProgram();
+    const SwTextureLookup* lookup = ps.lookup;
+    if (!lookup || !g_texelCopyEnabled.load() || !call.bindings)
+        return false;
+    // The program's word is checked against what it declares: the coordinates are an interpolated
+    // input with x and y, and the texture and sampler are bound.
+    const auto& sources = pipeline.PixelInputs();
+    const uint32_t r = lookup->coordinates;
+    if (r >= sources.size() || !(ps.inputsRead >> r & 1) ||
+        sources[r].kind != PixelInputSource::Kind::kVertexOutput || ps.inputs.elements[r].components < 2 ||
+        lookup->texture >= ShaderBindings::kSlots || lookup->sampler >= ShaderBindings::kSlots ||
+        !(ps.textureMask >> lookup->texture & 1) || !(ps.samplerMask >> lookup->sampler & 1)) {
+        return false;
+    }
+    // Masked writes keep bits of the old pixels; those go the general way.
+    const DXGI_FORMAT format = call.target.format;
+    if (WriteMaskBits(format, pipeline.WriteMask()) != WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL))
+        return false;
+    copyCoordinates_ = r;
+    return texelCopy_.Prepare(call.bindings->textures[lookup->texture], call.bindings->samplers[lookup->sampler],
+                              format);
+}
 
 void Rasterizer::Draw(const DrawCall& call) {
     const PipelineState& pipeline = *call.pipeline;
@@ -65,6 +123,7 @@ void Rasterizer::Draw(const DrawCall& call) {
     guardX_ = std::max(1.0f, kGuardPixels / (vp.Width * 0.5f));
     guardY_ = std::max(1.0f, kGuardPixels / (vp.Height * 0.5f));
     varyingCount_ = ps->inputs.count * 4;
+    useTexelCopy_ = PrepareTexelCopy(call);
 
     triangles_.clear();
     for (uint32_t instance = 0; instance < call.instanceCount; ++instance) {
@@ -84,6 +143,8 @@ void Rasterizer::Draw(const DrawCall& call) {
     }
     if (triangles_.empty())
         return;
+    if (useTexelCopy_)
+        g_texelCopyDraws.fetch_add(1, std::memory_order_relaxed);
 
     int32_t rowBegin = clip_[3];
     int32_t rowEnd = clip_[1];
@@ -338,6 +399,9 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     alignas(16) float in[kMaxVaryings * N];
     alignas(16) float out[4 * N];
     alignas(16) float pixelW[N];
+    std::optional<TexelCopy::RowCache> copyCache;
+    if (useTexelCopy_)
+        copyCache.emplace(texelCopy_);
 
     for (const Triangle& t : triangles_) {
         const int32_t first = std::max(rowBegin, t.rowBegin);
@@ -371,15 +435,15 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                 continue;
             }
             const double centerRow = row + 0.5;
+            if (useTexelCopy_) {
+                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache);
+                continue;
+            }
             for (int64_t x = lo; x <= hi; x += N) {
                 const auto n = static_cast<uint32_t>(std::min<int64_t>(N, hi - x + 1));
                 const double centerCol = x + 0.5;
-                if (t.perspective) {
-                    const double base =
-                        t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
-                    const auto b = static_cast<float>(base);
-                    for (uint32_t i = 0; i < n; ++i) pixelW[i] = 1.0f / (b + t.dx[kPlaneInvW] * i);
-                }
+                if (t.perspective)
+                    PixelW(t, centerCol, centerRow, n, pixelW);
                 for (size_t r = 0; r < sources.size(); ++r) {
                     if (!(ps.inputsRead >> r & 1))
                         continue;
@@ -400,15 +464,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                     // Only the components the pixel program declares.
                     for (uint32_t c = 0; c < ps.inputs.elements[r].components; ++c) {
                         const uint32_t k = static_cast<uint32_t>(r) * 4 + c;
-                        const auto base =
-                            static_cast<float>(t.a[k] + t.dx[k] * centerCol + t.dy[k] * centerRow);
-                        const float step = t.dx[k];
-                        float* plane = reg + c * N;
-                        if (t.perspective) {
-                            for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * i) * pixelW[i];
-                        } else {
-                            for (uint32_t i = 0; i < n; ++i) plane[i] = base + step * i;
-                        }
+                        Interpolate(t, k, centerCol, centerRow, pixelW, n, reg + c * N);
                     }
                 }
                 const SwPixelSpan span{n, static_cast<int32_t>(x), row, in, call.bindings};
@@ -416,6 +472,24 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                 store(out, N, n, rowData + size_t(x) * bpp, maskBits);
             }
         }
+    }
+}
+
+void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,
+                            uint8_t* rowData, TexelCopy::RowCache& cache) const {
+    alignas(16) float u[N];
+    alignas(16) float v[N];
+    alignas(16) float pixelW[N];
+    const double centerRow = row + 0.5;
+    // Batches and coordinates exactly as the pixel program would get them.
+    for (int64_t x = lo; x <= hi; x += N) {
+        const auto n = static_cast<uint32_t>(std::min<int64_t>(N, hi - x + 1));
+        const double centerCol = x + 0.5;
+        if (t.perspective)
+            PixelW(t, centerCol, centerRow, n, pixelW);
+        Interpolate(t, copyCoordinates_ * 4, centerCol, centerRow, pixelW, n, u);
+        Interpolate(t, copyCoordinates_ * 4 + 1, centerCol, centerRow, pixelW, n, v);
+        texelCopy_.WriteBatch(u, v, n, rowData + size_t(x) * bpp, cache);
     }
 }
 

@@ -1,11 +1,13 @@
 // One draw: vertex fetch and the vertex program, clipping, viewport mapping with 8-bit sub-pixel
 // snapping, culling, the top-left fill rule on fixed-point edge functions, perspective-correct
 // attribute interpolation, the pixel program over runs of pixels, and the output merger's format
-// conversion and write mask. Rows are shared out in bands to the thread pool.
+// conversion and write mask. Rows are shared out in bands to the thread pool. A pixel program that
+// is a plain point-sampled texture lookup has its pixels copied from the texture instead (TexelCopy).
 #pragma once
 
 #include "d3d12/PipelineState.h"
 #include "d3d12/ShaderBindings.h"
+#include "d3d12/TexelCopy.h"
 
 #include <windows.h>
 #include <d3d12.h>
@@ -52,6 +54,11 @@ class Rasterizer {
     explicit Rasterizer(ThreadPool& pool) : pool_(pool) {}
     void Draw(const DrawCall& call);
 
+    // Off: every pixel runs its pixel program, so tests can hold the texel copy against it.
+    static void EnableTexelCopy(bool enabled);
+    // Draws so far, in this process, whose pixels came from the texel copy.
+    static uint64_t TexelCopyDraws();
+
     // A triangle ready for scan conversion.
     struct Triangle;
 
@@ -65,6 +72,11 @@ class Rasterizer {
     void AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c);
     void Setup(const DrawCall& call, const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2);
     void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
+    // True when this draw's pixels may come from texelCopy_.
+    bool PrepareTexelCopy(const DrawCall& call);
+    // Pixels lo..hi of `row` through texelCopy_.
+    void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
+                    TexelCopy::RowCache& cache) const;
 
     ThreadPool& pool_;
     // Scratch reused from draw to draw: no allocation once warmed up.
@@ -75,6 +87,9 @@ class Rasterizer {
     int32_t clip_[4] = {};       // pixel rectangle: x0, y0, x1, y1 (exclusive)
     float guardX_ = 1.0f;
     float guardY_ = 1.0f;
+    TexelCopy texelCopy_;
+    bool useTexelCopy_ = false;
+    uint32_t copyCoordinates_ = 0;  // input register of the lookup's coordinates
 };
 
 struct Rasterizer::Triangle {

@@ -56,6 +56,7 @@ const SwShaderProgram kColorVs = {
     0,
     ColorVsRun,
     nullptr,
+    nullptr,
 };
 
 ComPtr<ID3D12RootSignature> RootSignature(ID3D12Device* device, const D3D12_ROOT_SIGNATURE_DESC& desc) {

@@ -1,0 +1,65 @@
+// Pixels of a pixel program that is a plain point-sampled texture lookup, written without running
+// the program: the same texel choice as sample2D, and each texel converted to the target's format by
+// the same load, component mapping and store that sampling and the output merger use, so the bits
+// are the ones the program would give. A row of the texture is converted once and then copied to as
+// many pixels as sample it, which is what makes a stretched picture cheap.
+#pragma once
+
+#include "d3d12/FormatConvert.h"
+#include "d3d12/ShaderBindings.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sw {
+
+class TexelCopy {
+  public:
+    // Converted texels of the texture row a thread saw last: slot 0 holds the border colour and slot
+    // tx + 1 texel tx, valid for tx in [begin, end). One per thread; the storage is reused.
+    class RowCache {
+      public:
+        explicit RowCache(const TexelCopy& copy);
+
+      private:
+        friend class TexelCopy;
+        uint8_t* slots_;
+        int32_t row_ = -1;
+        int32_t begin_ = 0;
+        int32_t end_ = 0;
+    };
+
+    // Ready for draws that sample `texture` with `sampler` into a target of `format`, all of it
+    // written; false when the copy cannot stand in for the program (linear filtering, nothing bound,
+    // a format that cannot be sampled or rendered to).
+    bool Prepare(const BoundTexture& texture, const BoundSampler& sampler, DXGI_FORMAT format);
+
+    // Writes `count` (at most SW_PIXEL_BATCH) consecutive target texels at `dst`, sampled at (u[i], v[i]).
+    void WriteBatch(const float* u, const float* v, uint32_t count, uint8_t* dst, RowCache& cache) const;
+
+  private:
+    // Converts texels given by address to consecutive target texels at `dst` (count <= SW_PIXEL_BATCH).
+    void Convert(const uint8_t* const* texels, uint32_t count, uint8_t* dst) const;
+    // Converts texels [begin, end) of texture row `row` into the cache's slots.
+    void ConvertRow(int32_t row, int32_t begin, int32_t end, RowCache& cache) const;
+    // Brings texels [lo, hi] of `row` into the cache; false when that would convert far more texels
+    // than the batch has pixels.
+    bool Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCache& cache) const;
+    // Converts each pixel's texel on its own: rows that vary along the batch, or sparse columns.
+    void WriteEach(const int32_t* xs, const int32_t* ys, uint32_t count, uint8_t* dst) const;
+    void FillBorder(uint32_t count, uint8_t* dst) const;
+
+    BoundTexture texture_;
+    BoundSampler sampler_;
+    SpanStoreFn store_ = nullptr;
+    uint64_t fullBits_ = 0;
+    uint32_t targetBytes_ = 0;
+    alignas(16) uint8_t border_[16] = {};
+    // 8-bit four-channel texels to 8-bit four-channel targets: output byte j is lut_[j] of source byte
+    // shift_[j] / 8, tables made by the general conversion itself.
+    bool useLut_ = false;
+    uint8_t lut_[4][256] = {};
+    uint32_t shift_[4] = {};
+};
+
+}  // namespace sw

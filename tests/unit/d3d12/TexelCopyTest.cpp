@@ -1,0 +1,178 @@
+// The rasterizer's texel copy for image_ps (a plain point-sampled lookup) against running the pixel
+// program on every pixel: the same bytes in the target for every pair of formats, odd sizes, stretched
+// and shrunk pictures, every address mode with coordinates outside the picture, and tilted quads
+// with perspective.
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <random>
+
+#include "d3d12/Rasterizer.h"
+#include "unit/d3d12/D3D12TestSupport.h"
+
+namespace d3d12test {
+namespace {
+
+struct CopyCase {
+    const char* name;
+    DXGI_FORMAT textureFormat;
+    UINT textureWidth, textureHeight;
+    DXGI_FORMAT targetFormat;
+    UINT width, height;
+    D3D12_TEXTURE_ADDRESS_MODE mode;
+    float u0, v0, u1, v1;  // coordinates at the top-left and bottom-right corners of each quad
+    bool tilted;           // quads turned and with w other than 1
+};
+
+UINT BytesPerTexel(DXGI_FORMAT format) {
+    switch (format) {
+        case DXGI_FORMAT_R32G32B32A32_FLOAT:
+            return 16;
+        case DXGI_FORMAT_R16G16B16A16_FLOAT:
+        case DXGI_FORMAT_R16G16B16A16_UNORM:
+            return 8;
+        case DXGI_FORMAT_B5G6R5_UNORM:
+            return 2;
+        case DXGI_FORMAT_R8_UNORM:
+            return 1;
+        default:
+            return 4;
+    }
+}
+
+class TexelCopy : public testing::Test {
+  protected:
+    void TearDown() override { sw::Rasterizer::EnableTexelCopy(true); }
+
+    // Renders the case as the image renderer does (one quad per half of the target, after a clear)
+    // and returns the target's bytes.
+    std::vector<uint8_t> Render(const CopyCase& c, ID3D12Resource* texture) {
+        Target target = CreateTarget(device_.Get(), c.width, c.height, c.targetFormat);
+        PipelineOptions options;
+        options.format = c.targetFormat;
+        options.cull = D3D12_CULL_MODE_NONE;
+        const Pipeline pipeline =
+            ImagePipeline(device_.Get(), options, PointSampler(c.mode, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
+        ComPtr<ID3D12DescriptorHeap> heap;
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
+                                                     D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+        EXPECT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+        D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
+        view.Format = c.textureFormat;
+        view.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+        view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+        view.Texture2D.MipLevels = 1;
+        device_->CreateShaderResourceView(texture, &view, heap->GetCPUDescriptorHandleForHeapStart());
+
+        std::vector<float> vertices;
+        for (const float left : {-1.0f, 0.0f}) {
+            const float right = left + 1.0f;
+            // Corners top left, top right, bottom right, bottom left as (x, y, w).
+            float corners[4][3] = {{left, 1, 1}, {right, 1, 1}, {right, -1, 1}, {left, -1, 1}};
+            if (c.tilted) {
+                const float turn[4][3] = {{0.1f, -0.05f, 1.0f}, {0.03f, 0.1f, 1.6f}, {-0.1f, 0.07f, 0.7f},
+                                          {0.05f, -0.1f, 1.2f}};
+                for (int k = 0; k < 4; ++k) {
+                    const float w = turn[k][2];
+                    corners[k][0] = (corners[k][0] * 0.8f + turn[k][0]) * w;
+                    corners[k][1] = (corners[k][1] * 0.8f + turn[k][1]) * w;
+                    corners[k][2] = w;
+                }
+            }
+            const float uv[4][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u0, c.v1}};
+            for (const int k : {0, 1, 2, 2, 3, 0}) {
+                vertices.insert(vertices.end(),
+                                {corners[k][0], corners[k][1], 0.0f, corners[k][2], uv[k][0], uv[k][1]});
+            }
+        }
+        auto buffer = VertexBuffer(device_.Get(), vertices);
+        const float clear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        gpu_.list()->ClearRenderTargetView(target.rtv, clear, 0, nullptr);
+        RecordDraw(gpu_.list(), target, c.width, c.height, pipeline, buffer.Get(), 6, 12, heap.Get());
+        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                   D3D12_RESOURCE_STATE_COPY_SOURCE);
+        gpu_.Submit();
+        return ReadTexture(gpu_, target.texture.Get());
+    }
+
+    ComPtr<ID3D12Device> device_ = CreateDevice();
+    Gpu gpu_{device_.Get()};
+};
+
+TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
+    constexpr auto kBorder = D3D12_TEXTURE_ADDRESS_MODE_BORDER;
+    constexpr auto kClamp = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    constexpr auto kWrap = D3D12_TEXTURE_ADDRESS_MODE_WRAP;
+    constexpr auto kMirror = D3D12_TEXTURE_ADDRESS_MODE_MIRROR;
+    constexpr auto kMirrorOnce = D3D12_TEXTURE_ADDRESS_MODE_MIRROR_ONCE;
+    constexpr auto kRgba8 = DXGI_FORMAT_R8G8B8A8_UNORM;
+    constexpr auto kBgra8 = DXGI_FORMAT_B8G8R8A8_UNORM;
+    const CopyCase cases[] = {
+        // The image renderer's own: the picture stretched, shrunk and at odd sizes onto each surface format.
+        {"rgba8 stretched onto bgra8", kRgba8, 37, 23, kBgra8, 203, 131, kBorder, 0, 0, 1, 1, false},
+        {"rgba8 shrunk onto bgra8", kRgba8, 301, 157, kBgra8, 97, 61, kBorder, 0, 0, 1, 1, false},
+        {"rgba8 onto rgba8", kRgba8, 64, 64, kRgba8, 130, 66, kBorder, 0, 0, 1, 1, false},
+        {"bgra8 onto rgba8", kBgra8, 33, 17, kRgba8, 71, 45, kBorder, 0, 0, 1, 1, false},
+        {"bgrx8 onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 19, 29, kBgra8, 57, 53, kBorder, 0, 0, 1, 1, false},
+        {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1, 1,
+         false},
+        {"bgra8 onto bgra8 srgb", kBgra8, 41, 13, DXGI_FORMAT_B8G8R8A8_UNORM_SRGB, 83, 39, kBorder, 0, 0, 1, 1,
+         false},
+        {"bgrx8 srgb onto rgba8 srgb", DXGI_FORMAT_B8G8R8X8_UNORM_SRGB, 23, 31, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 65,
+         67, kBorder, 0, 0, 1, 1, false},
+        {"rgba16 onto bgra8", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, kBgra8, 151, 77, kBorder, 0, 0, 1, 1, false},
+        {"rgba16 onto half floats", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, DXGI_FORMAT_R16G16B16A16_FLOAT, 99, 35,
+         kBorder, 0, 0, 1, 1, false},
+        {"half floats onto bgra8", DXGI_FORMAT_R16G16B16A16_FLOAT, 29, 11, kBgra8, 73, 41, kBorder, 0, 0, 1, 1,
+         false},
+        {"10:10:10:2 onto 10:10:10:2", DXGI_FORMAT_R10G10B10A2_UNORM, 31, 21, DXGI_FORMAT_R10G10B10A2_UNORM, 67, 43,
+         kBorder, 0, 0, 1, 1, false},
+        {"grey onto bgra8", DXGI_FORMAT_R8_UNORM, 35, 19, kBgra8, 89, 47, kBorder, 0, 0, 1, 1, false},
+        {"565 onto rgba8", DXGI_FORMAT_B5G6R5_UNORM, 25, 15, kRgba8, 61, 33, kBorder, 0, 0, 1, 1, false},
+        {"float4 onto float4", DXGI_FORMAT_R32G32B32A32_FLOAT, 13, 9, DXGI_FORMAT_R32G32B32A32_FLOAT, 47, 29,
+         kBorder, 0, 0, 1, 1, false},
+        // Coordinates beyond the picture under every address mode.
+        {"border", kRgba8, 11, 7, kBgra8, 93, 41, kBorder, -0.6f, -0.3f, 1.7f, 1.4f, false},
+        {"clamp", kRgba8, 11, 7, kBgra8, 93, 41, kClamp, -0.6f, -0.3f, 1.7f, 1.4f, false},
+        {"wrap", kRgba8, 11, 7, kBgra8, 93, 41, kWrap, -2.6f, -1.3f, 3.7f, 2.4f, false},
+        {"mirror", kRgba8, 11, 7, kBgra8, 93, 41, kMirror, -2.6f, -1.3f, 3.7f, 2.4f, false},
+        {"mirror once", kRgba8, 11, 7, kBgra8, 93, 41, kMirrorOnce, -2.6f, -1.3f, 3.7f, 2.4f, false},
+        {"mirrored the other way", kRgba8, 11, 7, kBgra8, 93, 41, kWrap, 1.0f, 1.0f, 0.0f, 0.0f, false},
+        {"many times round", kRgba8, 3, 5, kBgra8, 211, 37, kWrap, 0.0f, 0.0f, 40.0f, 3.0f, false},
+        // Turned quads: the texture row changes along a run of pixels.
+        {"tilted", kRgba8, 23, 19, kBgra8, 131, 97, kBorder, -0.2f, -0.2f, 1.2f, 1.2f, true},
+        {"tilted rgba16", DXGI_FORMAT_R16G16B16A16_UNORM, 23, 19, DXGI_FORMAT_R16G16B16A16_FLOAT, 101, 87, kWrap,
+         -0.2f, -0.2f, 1.2f, 1.2f, true},
+    };
+    std::mt19937 random(2024);
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Any bit pattern: NaNs, infinities and out-of-range values must come out the same too.
+        std::vector<uint8_t> rows(size_t{c.textureWidth} * c.textureHeight * BytesPerTexel(c.textureFormat));
+        for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
+        auto texture = CreateTexture(device_.Get(), c.textureWidth, c.textureHeight, c.textureFormat,
+                                     D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_FLAG_NONE);
+        WriteTexture(gpu_, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+
+        sw::Rasterizer::EnableTexelCopy(false);
+        const auto expected = Render(c, texture.Get());
+        sw::Rasterizer::EnableTexelCopy(true);
+        const uint64_t copiedBefore = sw::Rasterizer::TexelCopyDraws();
+        const auto copied = Render(c, texture.Get());
+        EXPECT_GT(sw::Rasterizer::TexelCopyDraws(), copiedBefore) << "the texel copy was not used";
+        ASSERT_EQ(copied.size(), expected.size());
+        const size_t pixelBytes = BytesPerTexel(c.targetFormat);
+        size_t differing = 0;
+        size_t first = copied.size();
+        for (size_t i = 0; i < copied.size(); i += pixelBytes) {
+            if (std::memcmp(&copied[i], &expected[i], pixelBytes) != 0) {
+                first = std::min(first, i / pixelBytes);
+                ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first differing pixel " << first % c.width << "," << first / c.width;
+    }
+}
+
+}  // namespace
+}  // namespace d3d12test
