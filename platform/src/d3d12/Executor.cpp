@@ -57,6 +57,8 @@ std::string StateNames(D3D12_RESOURCE_STATES states) {
 Executor::Executor() : rasterizer_(ThreadPool::Shared()) {}
 
 void Executor::Execute(const std::vector<std::shared_ptr<CommandStream>>& lists) {
+    // Anything may have written the textures since the last submission.
+    rasterizer_.ForgetConvertedTextures();
     for (const auto& stream : lists) {
         state_ = GraphicsState{};
         for (const Command& command : stream->commands) {
@@ -128,6 +130,7 @@ void Executor::Run(const cmd::Barrier& c) {
 }
 
 void Executor::Run(const cmd::ClearRenderTarget& c) {
+    rasterizer_.ForgetConvertedTextures();
     Resource& resource = *c.target.resource;
     Use(&resource, c.target.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "ClearRenderTargetView");
     uint8_t texel[16];

@@ -4,6 +4,7 @@
 #include "d3d12/ThreadPool.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -39,11 +40,19 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
 std::atomic<bool> g_texelCopyEnabled{true};
 std::atomic<uint64_t> g_texelCopyDraws{0};
 
+// 0, 1, 2, ... as floats: the same values as converting the pixel index, but loops that read them
+// vectorise.
+constexpr auto kPixelIndex = [] {
+    std::array<float, N> values{};
+    for (uint32_t i = 0; i < N; ++i) values[i] = static_cast<float>(i);
+    return values;
+}();
+
 // 1/w at n pixels from the pixel centre (centerCol, centerRow) to the right.
 void PixelW(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* pixelW) {
     const double base = t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
     const auto b = static_cast<float>(base);
-    for (uint32_t i = 0; i < n; ++i) pixelW[i] = 1.0f / (b + t.dx[kPlaneInvW] * i);
+    for (uint32_t i = 0; i < n; ++i) pixelW[i] = 1.0f / (b + t.dx[kPlaneInvW] * kPixelIndex[i]);
 }
 
 // Varying k at n pixels from the pixel centre (centerCol, centerRow) to the right; `pixelW` holds
@@ -53,9 +62,9 @@ void Interpolate(const Rasterizer::Triangle& t, uint32_t k, double centerCol, do
     const auto base = static_cast<float>(t.a[k] + t.dx[k] * centerCol + t.dy[k] * centerRow);
     const float step = t.dx[k];
     if (t.perspective) {
-        for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * i) * pixelW[i];
+        for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * kPixelIndex[i]) * pixelW[i];
     } else {
-        for (uint32_t i = 0; i < n; ++i) plane[i] = base + step * i;
+        for (uint32_t i = 0; i < n; ++i) plane[i] = base + step * kPixelIndex[i];
     }
 }
 
@@ -123,7 +132,13 @@ void Rasterizer::Draw(const DrawCall& call) {
     guardX_ = std::max(1.0f, kGuardPixels / (vp.Width * 0.5f));
     guardY_ = std::max(1.0f, kGuardPixels / (vp.Height * 0.5f));
     varyingCount_ = ps->inputs.count * 4;
+    // The draw writes its target: converted texels made from that memory are stale from here on.
+    texelCopy_.ForgetIfWritten(call.target.data, call.target.data + size_t{call.target.rowPitch} * call.target.height);
     useTexelCopy_ = PrepareTexelCopy(call);
+    if (useTexelCopy_) {
+        const uint64_t pixels = uint64_t(clip_[2] - clip_[0]) * uint64_t(clip_[3] - clip_[1]);
+        texelCopy_.ConvertWholeTexture(pixels, pool_);
+    }
 
     triangles_.clear();
     for (uint32_t instance = 0; instance < call.instanceCount; ++instance) {
@@ -400,8 +415,11 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     alignas(16) float out[4 * N];
     alignas(16) float pixelW[N];
     std::optional<TexelCopy::RowCache> copyCache;
-    if (useTexelCopy_)
+    std::optional<ColumnCache> columnCache;
+    if (useTexelCopy_) {
         copyCache.emplace(texelCopy_);
+        columnCache.emplace(target.width);
+    }
 
     for (const Triangle& t : triangles_) {
         const int32_t first = std::max(rowBegin, t.rowBegin);
@@ -436,7 +454,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
             }
             const double centerRow = row + 0.5;
             if (useTexelCopy_) {
-                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache);
+                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache, *columnCache);
                 continue;
             }
             for (int64_t x = lo; x <= hi; x += N) {
@@ -475,20 +493,48 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     }
 }
 
+Rasterizer::ColumnCache::ColumnCache(uint32_t width) {
+    // Whole batches past the last pixel may be worked out too. Grown, never shrunk.
+    thread_local std::vector<int32_t> storage;
+    if (storage.size() < size_t{width} + N)
+        storage.resize(size_t{width} + N);
+    columns = storage.data();
+}
+
 void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,
-                            uint8_t* rowData, TexelCopy::RowCache& cache) const {
+                            uint8_t* rowData, TexelCopy::RowCache& cache, ColumnCache& columns) const {
     alignas(16) float u[N];
     alignas(16) float v[N];
-    alignas(16) float pixelW[N];
+    alignas(16) float pixelW[N] = {};
     const double centerRow = row + 0.5;
+    const uint32_t ku = copyCoordinates_ * 4;
+    const uint32_t kv = ku + 1;
+    if (texelCopy_.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
+        // u changes only along the row and v only down the column: with a zero slope the arithmetic
+        // below gives every pixel of the row the same v, and each column the same u on every row
+        // whose batches start at the same place.
+        Interpolate(t, kv, lo + 0.5, centerRow, pixelW, 1, v);
+        if (columns.triangle != &t || columns.lo != lo) {
+            columns.triangle = &t;
+            columns.lo = lo;
+            columns.end = lo;
+        }
+        for (; columns.end <= hi; columns.end += N) {
+            Interpolate(t, ku, columns.end + 0.5, centerRow, pixelW, N, u);
+            texelCopy_.ColumnsAt(u, N, columns.columns + (columns.end - lo));
+        }
+        texelCopy_.WriteRun(texelCopy_.RowAt(v[0]), columns.columns, static_cast<uint32_t>(hi - lo + 1),
+                            rowData + size_t(lo) * bpp);
+        return;
+    }
     // Batches and coordinates exactly as the pixel program would get them.
     for (int64_t x = lo; x <= hi; x += N) {
         const auto n = static_cast<uint32_t>(std::min<int64_t>(N, hi - x + 1));
         const double centerCol = x + 0.5;
         if (t.perspective)
             PixelW(t, centerCol, centerRow, n, pixelW);
-        Interpolate(t, copyCoordinates_ * 4, centerCol, centerRow, pixelW, n, u);
-        Interpolate(t, copyCoordinates_ * 4 + 1, centerCol, centerRow, pixelW, n, v);
+        Interpolate(t, ku, centerCol, centerRow, pixelW, n, u);
+        Interpolate(t, kv, centerCol, centerRow, pixelW, n, v);
         texelCopy_.WriteBatch(u, v, n, rowData + size_t(x) * bpp, cache);
     }
 }

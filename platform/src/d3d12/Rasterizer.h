@@ -58,6 +58,9 @@ class Rasterizer {
     static void EnableTexelCopy(bool enabled);
     // Draws so far, in this process, whose pixels came from the texel copy.
     static uint64_t TexelCopyDraws();
+    // Textures may have changed since the last draw (a new submission, a copy, a clear): converted
+    // texels kept from earlier draws are dropped.
+    void ForgetConvertedTextures() { texelCopy_.Forget(); }
 
     // A triangle ready for scan conversion.
     struct Triangle;
@@ -74,9 +77,18 @@ class Rasterizer {
     void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
     // True when this draw's pixels may come from texelCopy_.
     bool PrepareTexelCopy(const DrawCall& call);
+    // Columns of a run of pixels that starts at column `lo` of triangle `t`: when u does not change
+    // from row to row, they are worked out once and serve every row whose run starts there.
+    struct ColumnCache {
+        explicit ColumnCache(uint32_t width);
+        int32_t* columns;  // columns[x - lo]
+        const Triangle* triangle = nullptr;
+        int64_t lo = 0;
+        int64_t end = 0;  // columns are known for x < end
+    };
     // Pixels lo..hi of `row` through texelCopy_.
     void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
-                    TexelCopy::RowCache& cache) const;
+                    TexelCopy::RowCache& cache, ColumnCache& columns) const;
 
     ThreadPool& pool_;
     // Scratch reused from draw to draw: no allocation once warmed up.

@@ -2,6 +2,7 @@
 
 #include "d3d12/Formats.h"
 #include "d3d12/TexelAddressing.h"
+#include "d3d12/ThreadPool.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,12 +32,15 @@ const uint32_t* ChannelBytes8888(DXGI_FORMAT format) {
     }
 }
 
-// Copies pixel i from slot slots[i] + 1 (slot 0: the border) of `bytes`-wide texels.
+// Copies pixel i from slot columns[i] + 1 (slot 0: the border) of `bytes`-wide texels.
 template <uint32_t kBytes>
-void Gather(const uint8_t* table, const int32_t* slots, uint32_t count, uint8_t* dst) {
+void GatherTexels(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) {
     for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(dst + size_t{i} * kBytes, table + (size_t(slots[i]) + 1) * kBytes, kBytes);
+        std::memcpy(dst + size_t{i} * kBytes, slots + (size_t(columns[i]) + 1) * kBytes, kBytes);
 }
+
+// Rows of the texture converted per task when the whole texture is converted.
+constexpr uint32_t kWholeRowsPerTask = 16;
 
 }  // namespace
 
@@ -59,6 +63,8 @@ bool TexelCopy::Prepare(const BoundTexture& texture, const BoundSampler& sampler
     }
     texture_ = texture;
     sampler_ = sampler;
+    target_ = format;
+    useWhole_ = false;
     targetBytes_ = info->bytesPerBlock;
     fullBits_ = WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL);
 
@@ -114,15 +120,61 @@ void TexelCopy::Convert(const uint8_t* const* texels, uint32_t count, uint8_t* d
     store_(planes, N, count, dst, fullBits_);
 }
 
-void TexelCopy::ConvertRow(int32_t row, int32_t begin, int32_t end, RowCache& cache) const {
+void TexelCopy::ConvertRow(int32_t row, int32_t begin, int32_t end, uint8_t* slots) const {
     const uint8_t* source = texture_.data + size_t(row) * texture_.rowPitch;
     const uint8_t* addresses[N] = {};
     for (int32_t x = begin; x < end; x += static_cast<int32_t>(N)) {
         const auto count = static_cast<uint32_t>(std::min<int32_t>(static_cast<int32_t>(N), end - x));
         for (uint32_t i = 0; i < count; ++i)
             addresses[i] = source + (size_t(x) + i) * texture_.bytesPerTexel;
-        Convert(addresses, count, cache.slots_ + (size_t(x) + 1) * targetBytes_);
+        Convert(addresses, count, slots + (size_t(x) + 1) * targetBytes_);
     }
+}
+
+bool TexelCopy::WholeTextureMatches() const {
+    const BoundTexture& t = whole_.texture;
+    return whole_.valid && t.data == texture_.data && t.rowPitch == texture_.rowPitch &&
+           t.width == texture_.width && t.height == texture_.height && t.format == texture_.format &&
+           t.mapping == texture_.mapping && whole_.target == target_ &&
+           std::memcmp(whole_.border, border_, sizeof border_) == 0;
+}
+
+bool TexelCopy::ConvertWholeTexture(uint64_t pixels, ThreadPool& pool) {
+    useWhole_ = false;
+    if (uint64_t{texture_.width} * texture_.height > pixels)
+        return false;
+    if (!WholeTextureMatches()) {
+        whole_.valid = false;
+        whole_.rowBytes = (size_t{texture_.width} + 1) * targetBytes_;
+        if (whole_.slots.size() < whole_.rowBytes * texture_.height)
+            whole_.slots.resize(whole_.rowBytes * texture_.height);
+        const uint32_t tasks = (texture_.height + kWholeRowsPerTask - 1) / kWholeRowsPerTask;
+        pool.ParallelFor(tasks, [&](uint32_t task) {
+            const uint32_t first = task * kWholeRowsPerTask;
+            const uint32_t last = std::min(first + kWholeRowsPerTask, texture_.height);
+            for (uint32_t row = first; row < last; ++row) {
+                uint8_t* slots = whole_.slots.data() + row * whole_.rowBytes;
+                std::memcpy(slots, border_, targetBytes_);
+                ConvertRow(static_cast<int32_t>(row), 0, static_cast<int32_t>(texture_.width), slots);
+            }
+        });
+        whole_.texture = texture_;
+        whole_.target = target_;
+        std::memcpy(whole_.border, border_, sizeof border_);
+        whole_.valid = true;
+    }
+    useWhole_ = true;
+    return true;
+}
+
+void TexelCopy::ForgetIfWritten(const uint8_t* begin, const uint8_t* end) {
+    const BoundTexture& t = whole_.texture;
+    if (!whole_.valid)
+        return;
+    const uint8_t* first = t.data;
+    const uint8_t* last = t.data + size_t{t.rowPitch} * t.height;
+    if (begin < last && first < end)
+        whole_.valid = false;
 }
 
 bool TexelCopy::Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCache& cache) const {
@@ -135,9 +187,9 @@ bool TexelCopy::Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCa
         const int32_t end = std::max(hi + 1, cache.end_);
         if (int64_t{end} - begin - (int64_t{cache.end_} - cache.begin_) <= budget) {
             if (begin < cache.begin_)
-                ConvertRow(row, begin, cache.begin_, cache);
+                ConvertRow(row, begin, cache.begin_, cache.slots_);
             if (end > cache.end_)
-                ConvertRow(row, cache.end_, end, cache);
+                ConvertRow(row, cache.end_, end, cache.slots_);
             cache.begin_ = begin;
             cache.end_ = end;
             return true;
@@ -145,7 +197,7 @@ bool TexelCopy::Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCa
     }
     if (int64_t{hi} - lo + 1 > budget)
         return false;
-    ConvertRow(row, lo, hi + 1, cache);
+    ConvertRow(row, lo, hi + 1, cache.slots_);
     cache.row_ = row;
     cache.begin_ = lo;
     cache.end_ = hi + 1;
@@ -211,16 +263,42 @@ void TexelCopy::WriteBatch(const float* u, const float* v, uint32_t count, uint8
         }
         columns = addressed;
     }
+    if (useWhole_)
+        return Gather(whole_.slots.data() + size_t(row) * whole_.rowBytes, columns, count, dst);
     if (lo <= hi && !Cover(row, lo, hi, count, cache))
         return WriteEach(xs, ys, count, dst);
+    Gather(cache.slots_, columns, count, dst);
+}
+
+void TexelCopy::Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const {
     switch (targetBytes_) {
         case 4:
-            return Gather<4>(cache.slots_, columns, count, dst);
+            return GatherTexels<4>(slots, columns, count, dst);
         case 8:
-            return Gather<8>(cache.slots_, columns, count, dst);
+            return GatherTexels<8>(slots, columns, count, dst);
         default:
-            return Gather<16>(cache.slots_, columns, count, dst);
+            return GatherTexels<16>(slots, columns, count, dst);
     }
+}
+
+int32_t TexelCopy::RowAt(float v) const {
+    int32_t index;
+    TexelIndices(&v, 1, texture_.height, &index);
+    return Address(index, texture_.height, sampler_.addressV);
+}
+
+void TexelCopy::ColumnsAt(const float* u, uint32_t count, int32_t* columns) const {
+    TexelIndices(u, count, texture_.width, columns);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (static_cast<uint32_t>(columns[i]) >= texture_.width)
+            columns[i] = Address(columns[i], texture_.width, sampler_.addressU);
+    }
+}
+
+void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
+    if (row < 0)
+        return FillBorder(count, dst);
+    Gather(whole_.slots.data() + size_t(row) * whole_.rowBytes, columns, count, dst);
 }
 
 }  // namespace sw

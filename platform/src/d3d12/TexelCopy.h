@@ -13,6 +13,8 @@
 
 namespace sw {
 
+class ThreadPool;
+
 class TexelCopy {
   public:
     // Converted texels of the texture row a thread saw last: slot 0 holds the border colour and slot
@@ -34,22 +36,55 @@ class TexelCopy {
     // a format that cannot be sampled or rendered to).
     bool Prepare(const BoundTexture& texture, const BoundSampler& sampler, DXGI_FORMAT format);
 
+    // After Prepare: converts the whole texture at once, shared out to `pool`, when it has no more
+    // texels than `pixels` (what the draw may cover); the result serves later draws of the same
+    // texture, view, sampler and target format until Forget. True when the whole texture is there.
+    bool ConvertWholeTexture(uint64_t pixels, ThreadPool& pool);
+    bool UsesWholeTexture() const { return useWhole_; }
+    // The converted texture may no longer match the texture: something may have written it.
+    void Forget() { whole_.valid = false; }
+    // Forget, when [begin, end) overlaps the memory the converted texture was made from.
+    void ForgetIfWritten(const uint8_t* begin, const uint8_t* end);
+
     // Writes `count` (at most SW_PIXEL_BATCH) consecutive target texels at `dst`, sampled at (u[i], v[i]).
     void WriteBatch(const float* u, const float* v, uint32_t count, uint8_t* dst, RowCache& cache) const;
 
+    // For runs whose v is the same at every pixel, with the whole texture converted: the texture row
+    // (-1: border) of coordinate v, the columns (-1: border) of coordinates u, and the run written
+    // from them.
+    int32_t RowAt(float v) const;
+    void ColumnsAt(const float* u, uint32_t count, int32_t* columns) const;
+    void WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
+
   private:
+    // The whole texture in the target's format, rows of width + 1 slots as in RowCache, and what it
+    // was made from.
+    struct ConvertedTexture {
+        bool valid = false;
+        std::vector<uint8_t> slots;
+        size_t rowBytes = 0;
+        BoundTexture texture;
+        D3D12_TEXTURE_ADDRESS_MODE addressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+        DXGI_FORMAT target = DXGI_FORMAT_UNKNOWN;
+        uint8_t border[16] = {};
+    };
+
     // Converts texels given by address to consecutive target texels at `dst` (count <= SW_PIXEL_BATCH).
     void Convert(const uint8_t* const* texels, uint32_t count, uint8_t* dst) const;
-    // Converts texels [begin, end) of texture row `row` into the cache's slots.
-    void ConvertRow(int32_t row, int32_t begin, int32_t end, RowCache& cache) const;
+    // Converts texels [begin, end) of texture row `row` into `slots` (slot tx + 1 for texel tx).
+    void ConvertRow(int32_t row, int32_t begin, int32_t end, uint8_t* slots) const;
+    bool WholeTextureMatches() const;
     // Brings texels [lo, hi] of `row` into the cache; false when that would convert far more texels
     // than the batch has pixels.
     bool Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCache& cache) const;
     // Converts each pixel's texel on its own: rows that vary along the batch, or sparse columns.
     void WriteEach(const int32_t* xs, const int32_t* ys, uint32_t count, uint8_t* dst) const;
     void FillBorder(uint32_t count, uint8_t* dst) const;
+    // Copies target texels from `slots` (slot c + 1 for column c, slot 0 the border).
+    void Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
     BoundTexture texture_;
+    DXGI_FORMAT target_ = DXGI_FORMAT_UNKNOWN;
     BoundSampler sampler_;
     SpanStoreFn store_ = nullptr;
     uint64_t fullBits_ = 0;
@@ -60,6 +95,8 @@ class TexelCopy {
     bool useLut_ = false;
     uint8_t lut_[4][256] = {};
     uint32_t shift_[4] = {};
+    ConvertedTexture whole_;
+    bool useWhole_ = false;  // this draw reads whole_
 };
 
 }  // namespace sw

@@ -174,5 +174,80 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
     }
 }
 
+TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
+    // One submission samples a texture, copies new texels into it, samples it, draws into it and
+    // samples it again: each draw must show what the texture held at that point.
+    constexpr UINT kSize = 8;
+    constexpr auto kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
+    const std::vector<uint8_t> first = {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40};
+    const std::vector<uint8_t> copied = {50, 60, 70, 80, 50, 60, 70, 80, 50, 60, 70, 80, 50, 60, 70, 80};
+    auto texture = CreateTexture(device_.Get(), 2, 2, kFormat, D3D12_RESOURCE_STATE_COMMON);
+    WriteTexture(gpu_, texture.Get(), first, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+
+    ComPtr<ID3D12DescriptorHeap> heap;
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ASSERT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    device_->CreateShaderResourceView(texture.Get(), nullptr, heap->GetCPUDescriptorHandleForHeapStart());
+    const Pipeline image = ImagePipeline(
+        device_.Get(), {}, PointSampler(D3D12_TEXTURE_ADDRESS_MODE_CLAMP, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
+    auto quad = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1,
+                                             -1, 1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, -1, -1, 0, 1, 0, 1});
+    const Pipeline color = ColorPipeline(device_.Get(), {});
+    auto red = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 1,
+                                            1, -1, 0, 1, 1, 0, 0, 1, -1, 1, 0, 1, 1, 0, 0, 1,
+                                            1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+
+    // The new texels, staged as the copy's footprint wants them.
+    const D3D12_RESOURCE_DESC desc = texture->GetDesc();
+    D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
+    UINT64 total = 0;
+    device_->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, nullptr, nullptr, &total);
+    auto upload = CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, total, D3D12_RESOURCE_STATE_GENERIC_READ);
+    uint8_t* mapped = nullptr;
+    ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
+    for (UINT row = 0; row < 2; ++row) std::memcpy(mapped + row * footprint.Footprint.RowPitch, &copied[row * 8], 8);
+    upload->Unmap(0, nullptr);
+    D3D12_TEXTURE_COPY_LOCATION dst = {};
+    dst.pResource = texture.Get();
+    dst.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+    D3D12_TEXTURE_COPY_LOCATION src = {};
+    src.pResource = upload.Get();
+    src.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    src.PlacedFootprint = footprint;
+
+    ID3D12GraphicsCommandList* list = gpu_.list();
+    const Target targets[] = {CreateTarget(device_.Get(), kSize, kSize, kFormat),
+                              CreateTarget(device_.Get(), kSize, kSize, kFormat),
+                              CreateTarget(device_.Get(), kSize, kSize, kFormat)};
+    RecordDraw(list, targets[0], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_COPY_DEST);
+    list->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    RecordDraw(list, targets[1], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_RENDER_TARGET);
+    const Target into = {texture, targets[0].heap, targets[0].rtv};
+    device_->CreateRenderTargetView(texture.Get(), nullptr, into.rtv);  // target 0 is drawn already
+    RecordDraw(list, into, 2, 2, color, red.Get(), 8, 6);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    RecordDraw(list, targets[2], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
+    for (const Target& target : targets) {
+        Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                   D3D12_RESOURCE_STATE_COPY_SOURCE);
+    }
+    gpu_.Submit();
+
+    const uint8_t expected[3][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {255, 0, 0, 255}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const auto pixels = ReadTexture(gpu_, targets[k].texture.Get());
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + i, pixels.begin() + i + 4),
+                      std::vector<uint8_t>(expected[k], expected[k] + 4))
+                << "pixel " << i / 4;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace d3d12test
