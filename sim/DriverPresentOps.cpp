@@ -64,8 +64,13 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         call.Arg("displayId", display->displayId);
     }
     call.Arg("surface", surface).Arg("type", presentType);
+    // With a rejected configuration the library acts as if absent: it touches none of its arguments.
+    if (!m_configValid) {
+        return call.Finish(kStatusInvalidConfiguration);
+    }
     bool queued = presentType == ZV_PRESENT_TYPE_QUEUED;
-    // Closed before anything can fail, so no failure leaves the caller a list it cannot reset.
+    // Closed before anything else can fail, an injected fault included, so no failure leaves the
+    // caller a list it cannot reset.
     HRESULT closed = queued && commandList ? commandList->Close() : S_OK;
     if (auto status = Gate(call)) {
         return call.Finish(*status);

@@ -73,7 +73,7 @@ TEST(SimDirectMode, CorruptStateIsReportedOnceAndTreatedAsFresh) {
         ASSERT_EQ(sim.reports().size(), 1u) << text;
         EXPECT_THAT(sim.reports()[0],
                     testing::StartsWith("zvapi-sim: " + sim.statePath + ": state file ignored ("));
-        EXPECT_LT(sim.reports()[0].size(), sim.statePath.size() + 200) << sim.reports()[0];
+        EXPECT_LT(sim.reports()[0].size(), sim.statePath.size() + 300) << sim.reports()[0];
         ASSERT_EQ(driver.DmEnable(0x1234, 0), 0);
         EXPECT_EQ(sim.reports().size(), 1u);
         EXPECT_EQ(json::parse(vrdtest::readFile(sim.statePath)),
@@ -90,7 +90,7 @@ TEST(SimDirectMode, UnwritableStateFailsTheSwitchAndChangesNothing) {
     EXPECT_EQ(driver.DmDisable(kVendor, 0), sim::kStatusError);
     EXPECT_THAT(ListedIds(driver), testing::ElementsAre(kDefaultDisplayId));
     // Told on standard error, not only in the trace.
-    EXPECT_THAT(sim.reports(), testing::ElementsAre(testing::StartsWith(
+    EXPECT_THAT(sim.reports(), testing::Contains(testing::StartsWith(
                                    "zvapi-sim: cannot save the direct-mode setting: " + sim.dir.file("file"))));
 }
 

@@ -109,7 +109,11 @@ TEST(SimFaults, AnHdcpStatusWhereNoHdcpQuestionArisesFailsTheCall) {
     DisplayRig rig(config);
     ASSERT_TRUE(rig.ready());
     sim::Driver& driver = rig.driver();
-    EXPECT_EQ(rig.CreateSurface(0), 0u) << "no surface made";
+    ZV_DIRECT_MODE_INFO mode = rig.ModeRecord(0);
+    ZvSurfaceHandle surface = 0;
+    HANDLE shared = nullptr;
+    EXPECT_EQ(driver.DmCreateSurface(&rig.display, &mode, &surface, &shared), -208);
+    EXPECT_EQ(surface, 0u) << "no surface made";
     CallbackLog log;
     EventRegistration registration = Registration(ZV_EVENT_TYPE_HOTPLUG_UNPLUG, log);
     uint64_t handle = 0;
