@@ -42,7 +42,7 @@ struct Cell {
     std::string describe() const { return op + " status " + std::to_string(status) + " call " + std::to_string(call); }
 };
 
-struct Run {
+struct CellRun {
     ProcessResult result;
     bool ended = false;
     std::vector<json> trace;
@@ -56,12 +56,12 @@ bool readyForKeys(const std::string& line) {
     return json::parse(line)["scanout"].value("seq", 0) >= kFramesBeforeKeys;
 }
 
-Run runCommand(const Command& command, const json& faults) {
+CellRun runCommand(const Command& command, const json& faults) {
     SimFiles sim;
     json config = sceneConfig(kWidth, kHeight, command.directModeOn);
     config["faults"] = faults;
     sim.setConfig(config.dump());
-    Run run;
+    CellRun run;
     {
         InteractiveProcess tool(toolPath(), command.args, sim.env());
         if (!command.keys.empty()) waitForLine(sim.trace, readyForKeys, 2000);
@@ -84,7 +84,7 @@ std::string leakCategory(const std::string& op) {
 }
 
 // Everything wrong with one cell's run, or nothing.
-std::vector<std::string> problems(const Cell& cell, const Run& run) {
+std::vector<std::string> problems(const Cell& cell, const CellRun& run) {
     std::vector<std::string> found;
     if (!run.ended) found.push_back("hung and was killed");
     if (run.result.exitCode >= 128) found.push_back("ended by signal " + std::to_string(run.result.exitCode - 128));
@@ -121,7 +121,7 @@ class FaultSweep : public testing::TestWithParam<Command> {};
 
 TEST_P(FaultSweep, EveryFaultedRunEndsCleanly) {
     const Command& command = GetParam();
-    const Run clean = runCommand(command, json::array());
+    const CellRun clean = runCommand(command, json::array());
     ASSERT_TRUE(clean.ended);
     ASSERT_THAT(problems({"", 0, 0}, clean), testing::IsEmpty()) << "the clean run";
 
@@ -145,7 +145,7 @@ TEST_P(FaultSweep, EveryFaultedRunEndsCleanly) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < cells.size(); i = next++) {
                 const Cell& cell = cells[i];
-                const Run run = runCommand(command, json::array({faultJson(cell.op, cell.status, cell.call)}));
+                const CellRun run = runCommand(command, json::array({faultJson(cell.op, cell.status, cell.call)}));
                 for (const std::string& problem : problems(cell, run)) {
                     std::lock_guard lock(mutex);
                     failures.push_back(cell.describe() + ": " + problem + "\n  stderr: " + run.result.err.substr(0, 500));

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "levels\\); starting from the configured direct-mode setting\n"},
         BadInput{"StateValueOfAMegabyte",
                  [](SimFiles& s) { writeFile(s.state, R"({"enabledVendors":[")" + std::string(1 << 20, 'x') + "\"]}"); },
-                 "zvapi-sim: .*/state.json: state file ignored \\(enabledVendors holds \"x{38}\\.\\.\\.\\); "
+                 "zvapi-sim: .*/state.json: state file ignored \\(enabledVendors holds \"x{39}\\.\\.\\.\\); "
                  "starting from the configured direct-mode setting\n"},
         BadInput{"TraceIsAFifo", [](SimFiles& s) { makeFifo(s.trace); },
                  "zvapi-sim: .*/trace.jsonl: cannot open trace file: not a regular file\n"},
@@ -382,7 +382,9 @@ TEST(SilentFailure, StateFileThatCannotBeSavedIsReportedByTheDriver) {
     sim.state = sim.dir.file("file/state.json");  // its folder is a file
     const ProcessResult result = runBounded(sim, {"-disable"});
     EXPECT_TRUE(std::regex_match(result.err,
-                                 std::regex("zvapi-sim: cannot save the direct-mode setting: .*/file: .*\n"
+                                 std::regex("zvapi-sim: .*/file/state.json: state file ignored \\(Not a directory\\); "
+                                            "starting from the configured direct-mode setting\n"
+                                            "zvapi-sim: cannot save the direct-mode setting: .*/file: .*\n"
                                             "derudiZivuEnableDisable: Failed to disable DerudiZivu with "
                                             "error=0xffffffff\n")))
         << result.err;
