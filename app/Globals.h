@@ -14,5 +14,8 @@ extern int32_t g_dumpFrame;
 // Frames rendered while a dump is pending; never reset.
 extern int32_t g_frameCounter;
 extern std::string g_dumpFileName;
+// Set when a present test's renderer could not start (a picture that cannot be loaded); the test is
+// still torn down, and the command then ends with exit code 1.
+extern std::atomic<bool> g_rendererFailed;
 
 constexpr uint32_t DEFAULT_VENDOR_ID = 0x5A3B;

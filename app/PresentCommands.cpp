@@ -100,5 +100,7 @@ int runImageCommand(int argc, char** argv) {
     g_dumpFrame = static_cast<int32_t>(wordOrZero(argc, argv, 3));
     if (argc > 3) printf("Dumping frame\n");
     runDerudiZivuImage(image_pathw.c_str());
-    return 0;
+    // A picture that cannot be loaded ends the command as it always has, with 1, but only after the
+    // test has given the display back and the runner has undone its direct-mode change.
+    return g_rendererFailed ? 1 : 0;
 }

@@ -9,21 +9,25 @@ namespace {
 
 struct CallbackRegistration {
     ZvEventType eventType;
+    const char* name;
     const char* failureFormat;
     uint64_t EventRegistrationHandles::*handle;
 };
 
 constexpr CallbackRegistration kHotplugRegistration = {
     ZV_EVENT_TYPE_HOTPLUG_UNPLUG,
+    "ZV_EVENT_TYPE_HOTPLUG_UNPLUG",
     "derudiZivuRegisterEventCallbacks: Failed to Register Callback for ZV_EVENT_TYPE_HOTPLUG_UNPLUG. Error: 0x%x\n",
     &EventRegistrationHandles::hotplug};
 constexpr CallbackRegistration kHdcpLinkFailedRegistration = {
     ZV_EVENT_TYPE_HDCP_LINK_FAILED,
+    "ZV_EVENT_TYPE_HDCP_LINK_FAILED",
     "derudiZivuRegisterEventCallbacks: Failed to Register Callback for  ZV_EVENT_TYPE_HDCP_LINK_FAILED. Error: "
     "0x%x\n",
     &EventRegistrationHandles::hdcpLinkFailed};
 constexpr CallbackRegistration kHdcpStatusRegistration = {
     ZV_EVENT_TYPE_HDCP_STATUS,
+    "ZV_EVENT_TYPE_HDCP_STATUS",
     "derudiZivuRegisterEventCallbacks: Failed to Register Callback for  ZV_EVENT_TYPE_HDCP_STATUS. Error: 0x%x\n",
     &EventRegistrationHandles::hdcpStatus};
 
@@ -62,11 +66,21 @@ HRESULT derudiZivuRegisterEventCallbacks(uint32_t displayId, EventRegistrationHa
     return S_OK;
 }
 
-void derudiZivuUnregisterEventCallbacks(EventRegistrationHandles& handles) {
-    for (uint64_t* handle : {&handles.hotplug, &handles.hdcpLinkFailed, &handles.hdcpStatus}) {
-        if (*handle != 0) zvUnregisterEventCallback(*handle);
-        *handle = 0;
+bool derudiZivuUnregisterEventCallbacks(EventRegistrationHandles& handles) {
+    bool ok = true;
+    for (const CallbackRegistration* what :
+         {&kHotplugRegistration, &kHdcpLinkFailedRegistration, &kHdcpStatusRegistration}) {
+        uint64_t& handle = handles.*what->handle;
+        if (handle == 0) continue;
+        const ZvStatus status = zvUnregisterEventCallback(handle);
+        if (status != ZV_OK) {
+            fprintf(stderr, "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for %s. Error: 0x%x\n",
+                    what->name, status);
+            ok = false;
+        }
+        handle = 0;
     }
+    return ok;
 }
 
 void hotplugCallback(uint32_t displayId, int32_t connected, uint64_t callbackParam) {

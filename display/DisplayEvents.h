@@ -15,8 +15,9 @@ struct EventRegistrationHandles {
 HRESULT derudiZivuRegisterEventCallbacks(uint32_t displayId, EventRegistrationHandles& handles,
                                          ZvEventCallback hotplug, ZvEventCallback hdcpLinkFailed,
                                          ZvEventCallback hdcpStatus);
-// Gives back every registration in `handles` and clears them.
-void derudiZivuUnregisterEventCallbacks(EventRegistrationHandles& handles);
+// Gives back every registration in `handles` and clears them; each refusal is reported and the
+// others are still given back. False when one was refused.
+bool derudiZivuUnregisterEventCallbacks(EventRegistrationHandles& handles);
 
 void hotplugCallback(uint32_t displayId, int32_t connected, uint64_t callbackParam);
 void hdcpLinkFailedCallback(uint32_t displayId, int32_t error, uint64_t callbackParam);

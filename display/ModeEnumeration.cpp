@@ -75,7 +75,11 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
 
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    if (enumerateDisplays(displays, numDisplays) != ZV_OK) return false;
+    const ZvStatus listStatus = enumerateDisplays(displays, numDisplays);
+    if (listStatus != ZV_OK) {
+        fprintf(stderr, "derudiZivuEnumModes: Failed to query for displayIds with error=0x%x\n", listStatus);
+        return false;
+    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "derudiZivuEnumModes: No display found for the specified selection.\n");
         return false;
@@ -117,7 +121,11 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
                      DXGI_FORMAT& dxgiFormat, const DscConfig* dsc) {
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    if (enumerateDisplays(displays, numDisplays) != ZV_OK) return false;
+    ZvStatus status = enumerateDisplays(displays, numDisplays);
+    if (status != ZV_OK) {
+        fprintf(stderr, "translateParams: Failed to query for displayIds with error=0x%x\n", status);
+        return false;
+    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "translateParams: No display and/or mode found for the specified selection(s).\n");
         return false;
@@ -125,10 +133,21 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
     display = displays[displayIndex];
 
     uint32_t numModes = 0;
-    if (dmGetModes(&display, &numModes, nullptr, 0) != ZV_OK) return false;
+    status = dmGetModes(&display, &numModes, nullptr, 0);
+    if (status != ZV_OK) {
+        fprintf(stderr, "translateParams: Failed to query for mode count with error=0x%x\n", status);
+        return false;
+    }
     std::vector<ZV_DIRECT_MODE_INFO> modes;
-    ZvStatus status = ZV_OK;
-    if (queryModeList("translateParams", display, numModes, modes, status) != ModeListResult::Ok) return false;
+    switch (queryModeList("translateParams", display, numModes, modes, status)) {
+        case ModeListResult::Ok:
+            break;
+        case ModeListResult::Version2Failed:
+            fprintf(stderr, "translateParams: Failed to query for mode descriptions with error=0x%x\n", status);
+            return false;
+        case ModeListResult::Version1Failed:  // reported by the query
+            return false;
+    }
     if (modeIndex >= numModes) {
         fprintf(stderr, "translateParams: No display and/or mode found for the specified selection(s).\n");
         return false;

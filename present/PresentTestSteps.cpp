@@ -94,6 +94,8 @@ CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestCon
         modeDesc.scanline = modeDesc_v1.scanline;
         modeDesc.scaling = modeDesc_v1.scaling;
     } else if (status != ZV_OK) {
+        // The test goes on without the mode's lines.
+        fprintf(stderr, "%s: Failed to query for the current mode with error=0x%x\n", names.test, status);
         return CurrentModeResult::NotAvailable;
     }
     printf("  Actual mode currently used:\n");
@@ -108,21 +110,23 @@ CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestCon
 }
 
 bool tearDown(const PresentTestNames& names, PresentTestContext& context) {
+    // Every step is tried even after one fails, so one refusal does not leave the rest held.
+    bool ok = true;
     for (int i = 0; i < kSurfaceCount; ++i) {
         if (context.surfaces[i] == 0) continue;
         const ZvStatus status = dmDestroySurface(&context.display, context.surfaces[i]);
         if (status != ZV_OK) {
             fprintf(stderr, "%s: Failed to Destroy Surface. Error: 0x%x\n", names.test, status);
-            return false;
+            ok = false;
         }
         context.surfaces[i] = 0;
     }
-    derudiZivuUnregisterEventCallbacks(context.eventHandle);
+    if (!derudiZivuUnregisterEventCallbacks(context.eventHandle)) ok = false;
     const ZvStatus status = dmReleaseDisplay(g_vendorId, &context.display);
     if (status != ZV_OK) {
         fprintf(stderr, "%s: Failed to release display access with status=0x%x.\n", names.test, status);
-        return false;
+        ok = false;
     }
-    printf("ZOROVO DerudiZivu VR - present test finished.\n");
-    return true;
+    if (ok) printf("ZOROVO DerudiZivu VR - present test finished.\n");
+    return ok;
 }

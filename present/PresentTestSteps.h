@@ -20,5 +20,6 @@ enum class CurrentModeResult { Printed, NotAvailable, Failed };
 CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context, uint32_t modeIndex);
 
 // Destroys the surfaces, gives back the event registrations and releases the display, then prints
-// the closing line; false (reported) at the first driver refusal.
+// the closing line. A step the driver refuses is reported and the rest are still tried; the
+// result is then false and the closing line is left out.
 bool tearDown(const PresentTestNames& names, PresentTestContext& context);

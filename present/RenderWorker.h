@@ -32,8 +32,13 @@ public:
         FrameNotifier notifier(m_names.worker, m_context.display.displayId);
         if (m_notify && !notifier.Create()) m_context.bQuit = true;
 
-        m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat);
-        if (m_beforeFirstFrame != nullptr) m_beforeFirstFrame(m_renderer, m_backgroundColor);
+        if (!m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat)) {
+            // Reported by the renderer; the test ends and tears down as after q.
+            g_rendererFailed = true;
+            m_context.bQuit = true;
+        } else if (m_beforeFirstFrame != nullptr) {
+            m_beforeFirstFrame(m_renderer, m_backgroundColor);
+        }
 
         while (!m_context.bQuit) {
             // Paused: nothing is rendered or presented until the display is back; give the core away

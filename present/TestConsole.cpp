@@ -23,7 +23,9 @@ void printMenu(const ConsoleExtras* extras) {
 void setDisplayState(const DisplayEntry& display, uint32_t state) {
     const bool darkening = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_BLANK;
     if (darkening) g_displayPaused = true;
-    dmSetDisplayState(&display, state);
+    const ZvStatus status = dmSetDisplayState(&display, state);
+    if (status != ZV_OK)
+        fprintf(stderr, "runTestConsole: Failed to set display state %u with error=0x%x\n", state, status);
     if (!darkening) g_displayPaused = false;
 }
 

@@ -19,7 +19,8 @@ void CheckHResult(HRESULT hr, const char* functionName, int line) {
     // thread sits in a line read.
     fflush(stdout);
     fflush(stderr);
-    // At once: other threads (the console, the driver's callbacks) keep running until the process is
-    // gone, so no exit handlers or static destructors may run under them.
-    std::_Exit(EXIT_FAILURE);
+    // The Windows way: no exit handlers or static destructors run under the threads still going (the
+    // console, the driver's callbacks), but the loaded libraries hear that the process ends, so the
+    // driver gives back the display and surfaces this process still holds.
+    ExitProcess(EXIT_FAILURE);
 }

@@ -5,7 +5,7 @@
 
 // Returns when `hr` is not negative. Otherwise prints
 // "Failure result <hr as signed decimal> in function <functionName> at line <line>" on standard error
-// and ends the process at once with a failure status; nothing catches or recovers from it.
+// and ends the process with ExitProcess and a failure status; nothing catches or recovers from it.
 void CheckHResult(HRESULT hr, const char* functionName, int line);
 
 // The same line for a failure the caller survives: true when `hr` is not negative, else the line is

@@ -58,10 +58,10 @@ struct D3D12RenderImage::DecodedPicture {
 D3D12RenderImage::D3D12RenderImage(IDXGIAdapter* adapter, const wchar_t* imagePath)
     : RendererCore(adapter, kNames), m_imagePath(imagePath) {}
 
-void D3D12RenderImage::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
+bool D3D12RenderImage::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
     // The pipeline needs the targets' format and the size of target 0.
     OpenRenderTargets(count, handles, format);
-    LoadPipeline();
+    return LoadPipeline();
 }
 
 void D3D12RenderImage::OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
@@ -126,7 +126,7 @@ void D3D12RenderImage::CreateImageRootSignature() {
                  m_names.loadPipeline, __LINE__);
 }
 
-void D3D12RenderImage::LoadPipeline() {
+bool D3D12RenderImage::LoadPipeline() {
     CreateImageRootSignature();
     SetViewportToTarget0();
 
@@ -141,8 +141,11 @@ void D3D12RenderImage::LoadPipeline() {
     CreateCommandList(m_pipelineState.Get());
     CreateVertexBuffer(kQuads, sizeof(kQuads), sizeof(Vertex));
 
+    // A picture that cannot be loaded is the operator's mistake, not a fault of the program: the test
+    // ends in order and gives the display back.
     DecodedPicture picture;
-    CheckHResult(LoadPicture(&picture), m_names.loadPipeline, __LINE__);
+    if (!ReportHResult(LoadPicture(&picture), m_names.loadPipeline, __LINE__))
+        return false;
     ComPtr<ID3D12Resource> textureUploadHeap;
     UploadPicture(picture, textureUploadHeap, m_names.loadPipeline);
 
@@ -152,6 +155,7 @@ void D3D12RenderImage::LoadPipeline() {
     CreateFence();
     // The upload buffer may go only once the copy has run.
     WaitForPreviousFrame();
+    return true;
 }
 
 HRESULT D3D12RenderImage::LoadPicture(DecodedPicture* picture) const {

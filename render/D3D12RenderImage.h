@@ -14,10 +14,11 @@ class D3D12RenderImage : public RendererCore {
     D3D12RenderImage(IDXGIAdapter* adapter, const wchar_t* imagePath);
 
     // Opens `count` (2 to 4) shared surfaces of `format` as render targets, builds the pipeline and
-    // uploads the picture; a picture that cannot be loaded ends the program.
-    void Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format);
+    // uploads the picture. False when the picture cannot be loaded: the loader's failure line is
+    // printed and the renderer must not render.
+    bool Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format);
     void OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format);
-    void LoadPipeline();
+    bool LoadPipeline();
 
     // Records, submits and waits for one frame; serves a pending SetImageFile first.
     void Render();

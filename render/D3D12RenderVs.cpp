@@ -55,10 +55,11 @@ constexpr UINT kTriangleCount = static_cast<UINT>(kVertexCount / 3);
 
 D3D12RenderVs::D3D12RenderVs(IDXGIAdapter* adapter) : RendererCore(adapter, kNames) {}
 
-void D3D12RenderVs::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
+bool D3D12RenderVs::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
     // The pipeline needs the targets' format and the size of target 0.
     OpenRenderTargets(count, handles, format);
     LoadPipeline();
+    return true;
 }
 
 void D3D12RenderVs::LoadPipeline() {

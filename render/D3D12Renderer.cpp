@@ -34,10 +34,11 @@ ColorAnimation g_animatedColor;
 
 D3D12Renderer::D3D12Renderer(IDXGIAdapter* adapter) : RendererCore(adapter, kNames) {}
 
-void D3D12Renderer::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
+bool D3D12Renderer::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
     // The pipeline needs the targets' format and the size of target 0.
     OpenRenderTargets(count, handles, format);
     LoadPipeline();
+    return true;
 }
 
 void D3D12Renderer::LoadPipeline() {

@@ -161,10 +161,21 @@ void RendererCore::CreateCommandList(ID3D12PipelineState* initialState) {
 void RendererCore::ResetCommandList() {
     CheckHResult(m_commandList->Reset(m_commandAllocator.Get(), m_pipelineState.Get()),
                  m_names.resetCommandList, __LINE__);
+    m_listHandedOver = true;
 }
 
 D3D12_CPU_DESCRIPTOR_HANDLE RendererCore::BeginFrame() {
-    // One frame in flight: the previous Render waited for its fence, so the allocator is free to reuse.
+    // One frame in flight: the previous Render waited for its fence. A queued present executes the
+    // list once more on the driver's side, after that wait; the allocator is reused only once the
+    // renderer's own fence, signalled behind the driver's execution, has passed.
+    if (m_listHandedOver) {
+        const UINT64 fence = m_fenceValue;
+        CheckHResult(m_commandQueue->Signal(m_fence.Get(), fence), m_names.render, __LINE__);
+        CheckHResult(m_fence->SetEventOnCompletion(fence, m_fenceEvent), m_names.render, __LINE__);
+        WaitForSingleObject(m_fenceEvent, INFINITE);
+        m_fenceValue.fetch_add(1);
+        m_listHandedOver = false;
+    }
     CheckHResult(m_commandAllocator->Reset(), m_names.render, __LINE__);
     CheckHResult(m_commandList->Reset(m_commandAllocator.Get(), m_pipelineState.Get()), m_names.render,
                  __LINE__);

@@ -30,7 +30,8 @@ class RendererCore {
     // Opens `count` (2 to 4) shared surfaces as render targets of `format`, with one RTV each. The
     // image renderer adds its shader-resource heap in a version of its own.
     void OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format);
-    // Reopens the closed command list on the allocator, for the driver's present to record into.
+    // Reopens the closed command list on the allocator, for the driver's present to record into. The
+    // driver closes and executes it on the queue, so the next frame first waits for that work.
     void ResetCommandList();
     // Writes render target GetPresentIndex() to a 32-bit BMP; false (and the file left empty) on failure.
     bool WriteRenderTargetToBMP(const char* fileName);
@@ -66,7 +67,8 @@ class RendererCore {
     // upload to be recorded.
     void CreateCommandList(ID3D12PipelineState* initialState);
 
-    // Render steps. BeginFrame resets allocator and list, binds render target m_frameIndex and the root
+    // Render steps. BeginFrame waits for the list a queued present handed over, if any, then resets
+    // allocator and list, binds render target m_frameIndex and the root
     // signature, and returns the target's RTV.
     D3D12_CPU_DESCRIPTOR_HANDLE BeginFrame();
     void SetViewportAndScissor();
@@ -95,4 +97,6 @@ class RendererCore {
     Microsoft::WRL::ComPtr<ID3D12Fence> m_fence;
     std::atomic<UINT64> m_fenceValue{0};
     HANDLE m_fenceEvent = nullptr;
+    // Set when the list went to the driver since the last frame: the GPU may still run it.
+    bool m_listHandedOver = false;
 };

@@ -4,13 +4,13 @@
 #include "EdidGenerator.h"
 #include "HexBytes.h"
 #include "JsonFields.h"
+#include "JsonText.h"
 #include "TextFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace sim {
 namespace {
@@ -169,7 +169,7 @@ FaultConfig ParseFault(const json& value, const std::string& path) {
     std::string name = String(Required(value, path, "op"), opPath);
     auto op = OpFromName(name);
     if (!op) {
-        Fail(opPath, "unknown operation \"" + name + "\"");
+        Fail(opPath, "unknown operation \"" + Excerpt(name) + "\"");
     }
     fault.op = *op;
     Optional(value, path, "status", [&](const json& v, const std::string& p) { fault.status = I32(v, p); });
@@ -187,7 +187,7 @@ EventConfig ParseEvent(const json& value, const std::string& path, size_t displa
     auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
                              [&](EventKind k) { return type == EventKindName(k); });
     if (kind == std::end(kKinds)) {
-        Fail(typePath, "unknown event type \"" + type + "\"");
+        Fail(typePath, "unknown event type \"" + Excerpt(type) + "\"");
     }
     event.kind = *kind;
     Optional(value, path, "display", [&](const json& v, const std::string& p) { event.display = U32(v, p); });
@@ -208,22 +208,12 @@ EventConfig ParseEvent(const json& value, const std::string& path, size_t displa
     return event;
 }
 
-// A syntax error's message without the library's "[json.exception...] parse error at ...: " prefix.
-std::string SyntaxMessage(const json::parse_error& error) {
-    std::string what = error.what();
-    size_t at = what.find("parse error");
-    size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 }  // namespace
 
 Config ParseConfig(std::string_view text) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& error) {
-        Fail("byte " + std::to_string(error.byte), "JSON parse error: " + SyntaxMessage(error));
+    if (auto error = ParseJsonText(text, root)) {
+        Fail("byte " + std::to_string(error->byte), "JSON parse error: " + error->message);
     }
     const std::string top;
     if (!root.is_object()) {
@@ -291,8 +281,8 @@ Config ParseConfig(std::string_view text) {
 
 Config LoadConfigFile(const std::string& path) {
     std::string text;
-    if (int error = ReadTextFile(path, text)) {
-        Fail("", std::string("cannot read: ") + std::strerror(error));
+    if (auto problem = ReadTextFile(path, kMaxConfigBytes, text)) {
+        Fail("", "cannot read: " + problem->message);
     }
     return ParseConfig(text);
 }

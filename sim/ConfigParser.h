@@ -10,6 +10,9 @@
 
 namespace sim {
 
+// Far more than any configuration needs (a 32 KB EDID is 64 KB of hex).
+constexpr size_t kMaxConfigBytes = 4u << 20;
+
 Config ParseConfig(std::string_view text);
 Config LoadConfigFile(const std::string& path);
 

@@ -28,13 +28,16 @@ DirectModeSetting::DirectModeSetting(StateFile file, std::vector<uint32_t> fresh
 
 DirectModeSetting::Change DirectModeSetting::Set(uint32_t vendorId, bool enabled, std::string& problem) {
     std::lock_guard lock(m_mutex);
-    std::vector<uint32_t> next = m_persisted;
-    if (enabled && !Contains(next, vendorId)) {
-        next.push_back(vendorId);
-    } else if (!enabled) {
-        next.erase(std::remove(next.begin(), next.end(), vendorId), next.end());
-    }
-    if (auto failed = m_file.Save(next)) {
+    std::vector<uint32_t> next;
+    auto change = [&](std::vector<uint32_t>& vendors) {
+        if (enabled && !Contains(vendors, vendorId)) {
+            vendors.push_back(vendorId);
+        } else if (!enabled) {
+            vendors.erase(std::remove(vendors.begin(), vendors.end(), vendorId), vendors.end());
+        }
+    };
+    // Starts from what is stored now, which another process may have changed since this one read it.
+    if (auto failed = m_file.Update(m_persisted, change, next)) {
         problem = *failed;
         return Change::NotSaved;
     }

@@ -15,7 +15,7 @@ Driver::Driver(DriverOptions options)
     : m_start(Trace::Clock::now()),
       m_options(std::move(options)),
       m_clock(m_options.clock ? m_options.clock : std::make_shared<SteadyClock>()),
-      m_trace(m_options.tracePath, m_start) {
+      m_trace(m_options.tracePath, m_start, [this](const std::string& line) { m_options.report(line); }) {
     if (!m_options.report) {
         m_options.report = [](const std::string&) {};
     }
@@ -57,7 +57,7 @@ Driver::~Driver() {
     Shutdown();
 }
 
-void Driver::Shutdown() {
+void Driver::Shutdown(ShutdownCause cause) {
     {
         std::lock_guard lock(m_mutex);
         if (m_shutDown) {
@@ -76,15 +76,20 @@ void Driver::Shutdown() {
             ReleaseAcquisition(state);
         }
     }
-    nlohmann::ordered_json leaks = {{"surfaces", m_surfaces.size()},
-                                    {"registrations", m_events->RegistrationCount()},
-                                    {"displays", acquired},
-                                    {"notifiers", m_notifiers.Count()}};
+    nlohmann::ordered_json held = {{"surfaces", m_surfaces.size()},
+                                   {"registrations", m_events->RegistrationCount()},
+                                   {"displays", acquired},
+                                   {"notifiers", m_notifiers.Count()}};
     nlohmann::ordered_json summary = {{"presents", m_counters.presents},
                                       {"shown", m_counters.shown},
                                       {"dropped", m_counters.dropped},
                                       {"vblanks", m_counters.vblanks}};
-    summary["leaks"] = leaks;
+    if (cause == ShutdownCause::ProcessExit) {
+        summary["leaks"] = {{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}};
+        summary["releasedAtExit"] = held;
+    } else {
+        summary["leaks"] = held;
+    }
     m_trace.Write({{"summary", summary}});
 
     // What the caller never gave back goes now, while the software GPU is still there.
@@ -100,7 +105,10 @@ std::optional<ZvStatus> Driver::Gate(CallTrace& call) {
         return kStatusInvalidConfiguration;
     }
     std::optional<ZvStatus> fault = m_faults->NextCall(call.op());
-    if (fault == kStatusHdcpDisabled) {
+    // HDCP is a question only where a display is taken or its mode set; anywhere else the status
+    // is a failure like any other.
+    bool hdcpApplies = call.op() == Op::DmAcquireDisplay || call.op() == Op::DmSetMode;
+    if (fault == kStatusHdcpDisabled && hdcpApplies) {
         call.WarnOnSuccess(*fault);
         return std::nullopt;
     }

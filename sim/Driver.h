@@ -27,6 +27,10 @@ namespace sim {
 
 class CallTrace;
 
+// Why the driver stops: the library is unloaded (what the caller never gave back is a leak), or the
+// process is ending (what it still holds is given back at exit, as the OS would, and counted so).
+enum class ShutdownCause { Unload, ProcessExit };
+
 class Driver {
   public:
     explicit Driver(DriverOptions options);
@@ -38,8 +42,9 @@ class Driver {
     // kStatusInvalidConfiguration.
     bool configValid() const { return m_configValid; }
     // Stops the driver's threads, writes the trace summary and gives back whatever the caller left
-    // (surfaces, events, notifiers, devices); later calls do nothing.
-    void Shutdown();
+    // (surfaces, registrations, events, notifiers, devices); later calls do nothing. At process exit
+    // the summary's leaks are zero and what was given back is under "releasedAtExit".
+    void Shutdown(ShutdownCause cause = ShutdownCause::Unload);
 
     // Direct mode and display information (DriverDisplayOps.cpp).
     ZvStatus DmEnable(uint32_t vendorId, uint32_t flags);
@@ -96,7 +101,8 @@ class Driver {
     ZvStatus SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled);
     ZvStatus GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* event);
     // The status a call ends with before doing anything (rejected configuration, injected fault).
-    // An injected -208 is a warning instead: the call is carried out and answers -208 for 0.
+    // An injected -208 on dmAcquireDisplay or dmSetMode is a warning instead: the call is carried
+    // out and answers -208 for 0.
     std::optional<ZvStatus> Gate(CallTrace& call);
     std::optional<size_t> KnownDisplay(uint32_t displayId) const;      // whatever its state
     std::optional<size_t> FindDisplay(uint32_t displayId) const;        // known and connected

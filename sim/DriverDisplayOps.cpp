@@ -78,6 +78,7 @@ ZvStatus Driver::SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool en
             break;
     }
     call.Arg("error", problem);
+    m_options.report("zvapi-sim: cannot save the direct-mode setting: " + problem);
     return call.Finish(kStatusError);
 }
 

@@ -55,7 +55,8 @@ ZvStatus Driver::GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* eve
 // The frame latches at the first vblank at which the driver's fence, signalled on `queue` behind the
 // frame's work, has been reached; the caller is never held up waiting for the GPU. A queued present
 // (type 2) hands over an open list: the driver records nothing into it, closes it and executes it
-// before the fence. The list is closed even when the present then fails, so the caller can reset it.
+// before the fence. The list is closed whenever the present fails too, an injected fault included,
+// so the caller can always reset it.
 ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
                                   ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList) {
     CallTrace call(m_trace, Op::DmPresentSurface);
@@ -63,22 +64,27 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         call.Arg("displayId", display->displayId);
     }
     call.Arg("surface", surface).Arg("type", presentType);
+    // With a rejected configuration the library acts as if absent: it touches none of its arguments.
+    if (!m_configValid) {
+        return call.Finish(kStatusInvalidConfiguration);
+    }
+    bool queued = presentType == ZV_PRESENT_TYPE_QUEUED;
+    // Closed before anything else can fail, an injected fault included, so no failure leaves the
+    // caller a list it cannot reset.
+    HRESULT closed = queued && commandList ? commandList->Close() : S_OK;
     if (auto status = Gate(call)) {
         return call.Finish(*status);
     }
-    bool queued = presentType == ZV_PRESENT_TYPE_QUEUED;
     if (!display || !queue || (presentType != ZV_PRESENT_TYPE_EVENT && !queued) || (queued && !commandList)) {
+        return call.Finish(kStatusInvalidArgument);
+    }
+    if (FAILED(closed)) {
+        call.Arg("error", "the command list was not open").Arg("hresult", uint32_t(closed));
         return call.Finish(kStatusInvalidArgument);
     }
     uint64_t total = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (queued) {
-            if (HRESULT hr = commandList->Close(); FAILED(hr)) {
-                call.Arg("error", "the command list was not open").Arg("hresult", uint32_t(hr));
-                return call.Finish(kStatusInvalidArgument);
-            }
-        }
         size_t index = 0;
         if (ZvStatus status = CheckAcquired(display, true, index); status != kStatusOk) {
             return call.Finish(status);

@@ -1,6 +1,7 @@
 #include "JsonFields.h"
 
 #include "CInteger.h"
+#include "JsonText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ void RequireObject(const json& value, const std::string& path, std::initializer_
     }
     for (const auto& item : value.items()) {
         if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return item.key() == key; })) {
-            Fail(Child(path, item.key()), "unknown key");
+            Fail(Child(path, Excerpt(item.key())), "unknown key");
         }
     }
 }
@@ -72,7 +73,7 @@ int64_t Integer(const json& value, const std::string& path) {
         if (auto parsed = ParseCInteger(value.get<std::string>())) {
             return *parsed;
         }
-        Fail(path, "\"" + value.get<std::string>() + "\" is not an integer");
+        Fail(path, "\"" + Excerpt(value.get<std::string>()) + "\" is not an integer");
     }
     Fail(path, std::string("expected an integer, found ") + TypeName(value));
 }

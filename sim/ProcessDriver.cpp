@@ -10,9 +10,9 @@ struct ProcessState {
     std::shared_ptr<Driver> driver;
     bool unloading = false;
 
-    // Library unload: the driver's event thread is joined here, outside the lock, because a
-    // callback running on it may itself be calling into the driver.
-    ~ProcessState() {
+    // The driver's event thread is joined here, outside the lock, because a callback running on it
+    // may itself be calling into the driver.
+    void Detach(ShutdownCause cause) {
         std::shared_ptr<Driver> last;
         {
             std::lock_guard lock(mutex);
@@ -20,9 +20,12 @@ struct ProcessState {
             last = std::move(driver);
         }
         if (last) {
-            last->Shutdown();
+            last->Shutdown(cause);
         }
     }
+
+    // Library unload without a detach notice (a loader other than LoadLibraryW, or normal exit).
+    ~ProcessState() { Detach(ShutdownCause::Unload); }
 };
 
 ProcessState g_process;
@@ -35,6 +38,15 @@ std::shared_ptr<Driver> ProcessDriver() {
         g_process.driver = std::make_shared<Driver>(DriverOptions::FromEnvironment());
     }
     return g_process.driver;
+}
+
+void AttachProcessDriver() {
+    std::lock_guard lock(g_process.mutex);
+    g_process.unloading = false;
+}
+
+void DetachProcessDriver(ShutdownCause cause) {
+    g_process.Detach(cause);
 }
 
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver) {

@@ -11,6 +11,10 @@ namespace sim {
 // The process-wide driver; null once unloading has begun. Callers hold the pointer for the length
 // of one call, so a call in flight on another thread keeps the driver alive.
 std::shared_ptr<Driver> ProcessDriver();
+// DllMain's two notices. Attach lets a library loaded again serve calls again; detach shuts the
+// driver down (its summary says whether the process was ending) and later calls fail.
+void AttachProcessDriver();
+void DetachProcessDriver(ShutdownCause cause);
 // Puts `driver` in place of the current one (tests); the old one is shut down.
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver);
 

@@ -1,6 +1,8 @@
 #include "StateFile.h"
 
 #include "CInteger.h"
+#include "JsonText.h"
+#include "StateFileLock.h"
 #include "TextFile.h"
 
 #include <nlohmann/json.hpp>
@@ -24,9 +26,22 @@ uint32_t Vendor(const nlohmann::json& value) {
         number = ParseCInteger(value.get<std::string>());
     }
     if (!number || *number < 0 || *number > int64_t(UINT32_MAX)) {
-        throw std::runtime_error("enabledVendors holds " + value.dump());
+        throw std::runtime_error("enabledVendors holds " + Excerpt(value.dump()));
     }
     return uint32_t(*number);
+}
+
+std::optional<std::string> CreateParentFolders(const std::string& file) {
+    namespace fs = std::filesystem;
+    fs::path path(file);
+    std::error_code error;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), error);
+        if (error) {
+            return path.parent_path().string() + ": " + error.message();
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -36,15 +51,19 @@ std::optional<std::vector<uint32_t>> StateFile::Load() const {
         return std::nullopt;
     }
     std::string text;
-    if (int error = ReadTextFile(m_path, text)) {
-        if (error == ENOENT) {
+    if (auto problem = ReadTextFile(m_path, kMaxBytes, text)) {
+        if (problem->missing) {
             return std::nullopt;
         }
-        throw std::runtime_error(std::strerror(error));
+        throw std::runtime_error(problem->message);
     }
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        throw std::runtime_error("not JSON");
+    return Parse(text);
+}
+
+std::vector<uint32_t> StateFile::Parse(std::string_view text) {
+    nlohmann::json root;
+    if (auto error = ParseJsonText(text, root)) {
+        throw std::runtime_error("not JSON: byte " + std::to_string(error->byte) + ": " + error->message);
     }
     auto vendors = root.is_object() ? root.find("enabledVendors") : root.end();
     if (!root.is_object() || vendors == root.end() || !vendors->is_array()) {
@@ -55,6 +74,33 @@ std::optional<std::vector<uint32_t>> StateFile::Load() const {
         result.push_back(Vendor(value));
     }
     return result;
+}
+
+std::optional<std::string> StateFile::Update(const std::vector<uint32_t>& fallback,
+                                             const std::function<void(std::vector<uint32_t>&)>& change,
+                                             std::vector<uint32_t>& saved) const {
+    saved = fallback;
+    if (m_path.empty()) {
+        change(saved);
+        return std::nullopt;
+    }
+    if (auto problem = CreateParentFolders(m_path)) {
+        return problem;
+    }
+    StateFileLock lock(m_path);
+    if (lock.error()) {
+        return lock.error();
+    }
+    // What another process saved since this one started counts; an unusable file was reported
+    // when the driver started and is replaced.
+    try {
+        if (auto stored = Load()) {
+            saved = std::move(*stored);
+        }
+    } catch (const std::runtime_error&) {
+    }
+    change(saved);
+    return Save(saved);
 }
 
 std::optional<std::string> StateFile::Save(const std::vector<uint32_t>& vendors) const {
@@ -73,11 +119,8 @@ std::optional<std::string> StateFile::Save(const std::vector<uint32_t>& vendors)
     namespace fs = std::filesystem;
     fs::path path(m_path);
     std::error_code error;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), error);
-        if (error) {
-            return path.parent_path().string() + ": " + error.message();
-        }
+    if (auto problem = CreateParentFolders(m_path)) {
+        return problem;
     }
     // A reader never sees a half-written file: the new one replaces the old in one rename.
     fs::path temporary = path;

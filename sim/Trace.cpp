@@ -3,17 +3,51 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sim {
 
-Trace::Trace(const std::string& path, Clock::time_point start) : m_start(start) {
+namespace {
+
+// Opens `path` for appending, or says why not. Non-blocking, so a FIFO without a reader fails at
+// once instead of waiting for one.
+FILE* OpenRegularForAppend(const std::string& path, std::string& error) {
+    // Looked at first: opening a FIFO without a reader fails with a message that would hide why.
+    struct stat existing = {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        return nullptr;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+}  // namespace
+
+Trace::Trace(const std::string& path, Clock::time_point start, Report report)
+    : m_path(path), m_start(start), m_report(std::move(report)) {
     if (path.empty()) {
         return;
     }
     // Appended to, so the runs of several processes sharing one trace stay in order.
-    m_file = std::fopen(path.c_str(), "a");
-    if (!m_file) {
-        m_error = std::strerror(errno);
-    }
+    m_file = OpenRegularForAppend(path, m_error);
 }
 
 Trace::~Trace() {
@@ -28,14 +62,26 @@ void Trace::Write(const nlohmann::ordered_json& fields) {
     }
     // Stamped under the lock so the file's lines are in time order.
     std::lock_guard lock(m_mutex);
+    if (m_failed) {
+        return;
+    }
     nlohmann::ordered_json line;
     line["t_us"] = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_start).count();
     for (const auto& item : fields.items()) {
         line[item.key()] = item.value();
     }
     std::string text = line.dump() + "\n";
-    std::fwrite(text.data(), 1, text.size(), m_file);
-    std::fflush(m_file);
+    errno = 0;
+    bool written = std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
+    if (std::fflush(m_file) == 0 && written) {
+        return;
+    }
+    // Told once; a trace with a hole in it is worth nothing, so nothing more is written.
+    int error = errno != 0 ? errno : EIO;
+    m_failed = true;
+    if (m_report) {
+        m_report("zvapi-sim: " + m_path + ": cannot write trace file: " + std::strerror(error));
+    }
 }
 
 }  // namespace sim

@@ -36,6 +36,7 @@ typedef BOOL* LPBOOL;
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_ENVVAR_NOT_FOUND 203u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
+#define ERROR_DLL_INIT_FAILED 1114u
 
 #define FACILITY_WIN32 7
 #define HRESULT_FROM_WIN32(x) \
@@ -74,10 +75,19 @@ EXTERN_C BOOL WINAPI InitOnceExecuteOnce(PINIT_ONCE initOnce, PINIT_ONCE_FN init
 EXTERN_C DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 EXTERN_C DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 
-// Libraries: "x.dll" loads "libx.so", first from the executable's folder.
+// Libraries: "x.dll" loads "libx.so", first from the executable's folder. A library that exports
+// DllMain is told DLL_PROCESS_ATTACH when first loaded, and DLL_PROCESS_DETACH when freed (reserved
+// null) or when ExitProcess ends the process (reserved non-null), as on Windows.
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+typedef BOOL(WINAPI* PDLL_MAIN)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 EXTERN_C HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 EXTERN_C FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 EXTERN_C BOOL WINAPI FreeLibrary(HMODULE module);
+
+// Ends the process with `exitCode`: the loaded libraries' detach handlers run (newest first), the
+// standard output streams are flushed, and nothing else runs: no exit handlers, no destructors.
+EXTERN_C __attribute__((noreturn)) void WINAPI ExitProcess(UINT exitCode);
 
 // Time.
 EXTERN_C ULONGLONG WINAPI GetTickCount64(void);

@@ -400,7 +400,8 @@ TEST(PresentWorker, FailingPresentIsReportedEveryFrame) {
     EXPECT_EQ(result.err, expected);
 }
 
-TEST(PresentTest, DestroySurfaceFailureStopsTheTeardown) {
+// The teardown goes on past the refused surface: only that surface stays held.
+TEST(PresentTest, DestroySurfaceFailureIsReportedAndTheTeardownGoesOn) {
     json config = presentConfig();
     config["faults"] = json::array({faultJson("dmDestroySurface", -5, 1)});
     SimFiles sim;
@@ -409,8 +410,8 @@ TEST(PresentTest, DestroySurfaceFailureStopsTheTeardown) {
     EXPECT_EQ(result.err, kPrefix + "Failed to Destroy Surface. Error: 0xfffffffb\n");
     EXPECT_EQ(result.out.find(kFinished), std::string::npos);
     const json summary = summaryOf(traceEntries(sim));
-    EXPECT_EQ(summary["leaks"]["surfaces"], 2);
-    EXPECT_EQ(summary["leaks"]["displays"], 1);
+    EXPECT_EQ(summary["leaks"]["surfaces"], 1);
+    EXPECT_EQ(summary["leaks"]["displays"], 0);
 }
 
 TEST(PresentTest, SetModeVersionFallback) {

@@ -131,33 +131,38 @@ TEST(TranslateParams, MapsEveryModeFormat) {
     }
 }
 
-struct SilentFailureCase {
+struct DriverFailureCase {
     const char* name;
     json faults;
+    std::string err;
 };
 
 // Test listings show the case by its name.
-void PrintTo(const SilentFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DriverFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class TranslateParamsDriverFailure : public testing::TestWithParam<SilentFailureCase> {};
+class TranslateParamsDriverFailure : public testing::TestWithParam<DriverFailureCase> {};
 
-// A failed display enumeration, count query or version-2 list query ends the selection without a word.
-TEST_P(TranslateParamsDriverFailure, FailsWithoutAMessage) {
+// A failed display enumeration, count query or version-2 list query ends the selection with one line
+// naming the query and the status.
+TEST_P(TranslateParamsDriverFailure, FailsWithOneLine) {
     json config = translateConfig();
     config["faults"] = GetParam().faults;
     SimFiles sim;
     sim.setConfig(config.dump());
     const ProcessResult result = runProcess(harnessPath(), {"translate", "0", "0"}, sim.env());
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().err);
     EXPECT_EQ(result.out.rfind("[result=0 ", 0), 0u) << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, TranslateParamsDriverFailure,
-    testing::Values(SilentFailureCase{"Enumeration", json::array({faultJson("dmEnumDisplays", -5)})},
-                    SilentFailureCase{"ModeCount", json::array({faultJson("dmGetModes", -5, 1)})},
-                    SilentFailureCase{"ModeList", json::array({faultJson("dmGetModes", -6, 2)})}),
-    [](const testing::TestParamInfo<SilentFailureCase>& info) { return info.param.name; });
+    testing::Values(DriverFailureCase{"Enumeration", json::array({faultJson("dmEnumDisplays", -5)}),
+                                      "translateParams: Failed to query for displayIds with error=0xfffffffb\n"},
+                    DriverFailureCase{"ModeCount", json::array({faultJson("dmGetModes", -5, 1)}),
+                                      "translateParams: Failed to query for mode count with error=0xfffffffb\n"},
+                    DriverFailureCase{"ModeList", json::array({faultJson("dmGetModes", -6, 2)}),
+                                      "translateParams: Failed to query for mode descriptions with error=0xfffffffa\n"}),
+    [](const testing::TestParamInfo<DriverFailureCase>& info) { return info.param.name; });
 
 TEST(TranslateParams, VersionOneFallbackFailureIsReported) {
     json config = translateConfig();

@@ -216,6 +216,26 @@ ProcessResult InteractiveProcess::finish() {
     return m_state->result;
 }
 
+bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
+    closeFd(m_state->process.inFd);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(m_state->process.pid, &status, WNOHANG) == m_state->process.pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(m_state->process.pid, SIGKILL);
+        waitpid(m_state->process.pid, &status, 0);
+    }
+    // The outputs close once the process (and anything it started) is gone.
+    m_state->reader.join();
+    m_state->result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result = m_state->result;
+    return ended;
+}
+
 bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {

@@ -54,6 +54,9 @@ public:
     void send(const std::string& text);
     // Closes standard input and waits for the process to end.
     ProcessResult finish();
+    // The same, but a process still running after `timeoutMs` is killed (SIGKILL, so its exit code
+    // is 137) and false is returned: a hang is a finding, not a stuck test.
+    bool finishWithin(int timeoutMs, ProcessResult& result);
 
 private:
     struct State;

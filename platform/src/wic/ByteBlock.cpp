@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ private:
 
 }  // namespace
 
+ByteBlock::~ByteBlock() {
+    if (mapped_) ::munmap(mapped_, size_);
+}
+
 std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
     auto block = std::make_shared<ByteBlock>();
     block->data_ = data;
@@ -74,29 +79,24 @@ HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>*
     const std::optional<std::string> name = ToMultibyte(fileName);
     if (!name) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
 
-    FileDescriptor file(::open(name->c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO without a writer cannot hold the open up; its type is refused below.
+    FileDescriptor file(::open(name->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) return FromErrno(errno, *name);
     struct stat info;
     if (::fstat(file.Get(), &info) != 0) return FromErrno(errno, *name);
-    // CreateFile refuses to open a folder as a file.
-    if (S_ISDIR(info.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    // CreateFile refuses to open a folder as a file; devices and pipes are no image files either.
+    if (!S_ISREG(info.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
 
-    std::vector<BYTE> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    auto mapped = std::make_shared<ByteBlock>();
+    if (info.st_size > 0) {
+        const size_t size = static_cast<size_t>(info.st_size);
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
+        if (view == MAP_FAILED) return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
+        mapped->mapped_ = view;
+        mapped->data_ = static_cast<const BYTE*>(view);
+        mapped->size_ = size;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return FromErrno(errno, *name);
-        if (got == 0) break;  // the file shrank while being read
-        done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
-    *block = ByteBlock::Own(std::move(bytes));
+    *block = std::move(mapped);
     return S_OK;
 }
 

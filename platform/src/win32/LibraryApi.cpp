@@ -1,25 +1,44 @@
-// LoadLibraryW, GetProcAddress and FreeLibrary over dlopen. Modules handed out are remembered so
-// a bad HMODULE fails with ERROR_INVALID_HANDLE instead of reaching dlsym.
+// LoadLibraryW, GetProcAddress, FreeLibrary and ExitProcess over dlopen. Modules handed out are
+// remembered so a bad HMODULE fails with ERROR_INVALID_HANDLE instead of reaching dlsym, and so
+// their DllMain, if they export one, hears of attach and detach as a Windows DLL would.
 #include "win32/LastError.h"
 #include "win32/ModuleLoader.h"
 #include "win32/WideString.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <map>
+#include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
+struct LoadedModule {
+    HMODULE module;
+    int loads;           // LoadLibraryW calls not yet matched by FreeLibrary
+    PDLL_MAIN dllMain;   // null when the library exports none
+};
+
 std::mutex g_mutex;
-// Module -> number of LoadLibraryW calls not yet matched by FreeLibrary.
-std::map<HMODULE, int> g_modules;
+// In load order, so detach can go newest first.
+std::vector<LoadedModule> g_modules;
+
+std::vector<LoadedModule>::iterator Find(HMODULE module) {
+    return std::find_if(g_modules.begin(), g_modules.end(),
+                        [module](const LoadedModule& m) { return m.module == module; });
+}
 
 bool IsLoaded(HMODULE module) {
     std::lock_guard lock(g_mutex);
-    return g_modules.count(module) != 0;
+    return Find(module) != g_modules.end();
 }
+
+// What Windows passes as `reserved` to a detach caused by the process ending.
+LPVOID const kProcessEnding = reinterpret_cast<LPVOID>(1);
 
 }  // namespace
 
@@ -30,11 +49,29 @@ EXTERN_C HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
     if (!name)
         return sw::FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
     for (const std::string& candidate : sw::ModuleCandidates(*name, sw::ExecutableFolder())) {
-        if (HMODULE module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        HMODULE module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            continue;
+        PDLL_MAIN dllMain = nullptr;
+        {
             std::lock_guard lock(g_mutex);
-            ++g_modules[module];
-            return module;
+            if (auto it = Find(module); it != g_modules.end()) {
+                ++it->loads;
+                return module;
+            }
+            dllMain = reinterpret_cast<PDLL_MAIN>(::dlsym(module, "DllMain"));
+            g_modules.push_back({module, 1, dllMain});
         }
+        // Outside the lock: the library may load others while it attaches.
+        if (dllMain && !dllMain(module, DLL_PROCESS_ATTACH, nullptr)) {
+            {
+                std::lock_guard lock(g_mutex);
+                g_modules.erase(Find(module));
+            }
+            ::dlclose(module);
+            return sw::FailWith(ERROR_DLL_INIT_FAILED, HMODULE{nullptr});
+        }
+        return module;
     }
     return sw::FailWith(ERROR_MOD_NOT_FOUND, HMODULE{nullptr});
 }
@@ -53,14 +90,42 @@ EXTERN_C FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 EXTERN_C BOOL WINAPI FreeLibrary(HMODULE module) {
+    PDLL_MAIN detach = nullptr;
     {
         std::lock_guard lock(g_mutex);
-        auto it = g_modules.find(module);
+        auto it = Find(module);
         if (it == g_modules.end())
             return sw::FailWith(ERROR_INVALID_HANDLE, FALSE);
-        if (--it->second == 0)
+        if (--it->loads == 0) {
+            detach = it->dllMain;
             g_modules.erase(it);
+        }
     }
+    if (detach)
+        detach(module, DLL_PROCESS_DETACH, nullptr);
     ::dlclose(module);
     return TRUE;
+}
+
+EXTERN_C void WINAPI ExitProcess(UINT exitCode) {
+    // One thread ends the process; any other that asks meanwhile waits for the end with it.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;)
+            ::pause();
+    }
+    std::vector<LoadedModule> modules;
+    {
+        std::lock_guard lock(g_mutex);
+        modules = g_modules;
+    }
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+        if (it->dllMain)
+            it->dllMain(it->module, DLL_PROCESS_DETACH, kProcessEnding);
+    }
+    // Only these two: flushing every stream would wait on stdin's lock while another thread sits in
+    // a line read.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(static_cast<int>(exitCode));
 }

@@ -1,10 +1,13 @@
-// LoadLibraryW name mapping, GetProcAddress and FreeLibrary.
+// LoadLibraryW name mapping, GetProcAddress, FreeLibrary, and the DllMain notices of loading,
+// freeing and ExitProcess.
 #include <windows.h>
 
 #include "win32/ModuleLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,32 @@ TEST(Library, LoadsTheModuleNextToTheExecutableAndFindsItsExport) {
     EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(Library, DllMainHearsAttachOnFirstLoadAndDetachOnLastFree) {
+    testing::internal::CaptureStderr();
+    HMODULE first = LoadLibraryW(L"sw_test_module.dll");
+    HMODULE second = LoadLibraryW(L"sw_test_module.dll");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(FreeLibrary(second));
+    const std::string afterOneFree = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(afterOneFree, "sw_test_module: attach\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "sw_test_module: detach, freed\n");
+}
+
+// ExitProcess tells every library still loaded that the process ends, then ends it with the code,
+// running no exit handler of the program.
+TEST(LibraryDeathTest, ExitProcessRunsDetachHandlersAndEndsWithTheCode) {
+    EXPECT_EXIT(
+        {
+            LoadLibraryW(L"sw_test_module.dll");
+            std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+            ExitProcess(7);
+        },
+        testing::ExitedWithCode(7), "^sw_test_module: attach\nsw_test_module: detach, process ending\n$");
 }
 
 TEST(Library, NameWithoutDllUsesTheSystemSearch) {

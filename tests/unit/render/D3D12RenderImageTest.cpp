@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <wincodec.h>
@@ -26,7 +27,6 @@ class D3D12RenderImageTest : public RenderTest {
     // The loader reaches the imaging component through COM, which the tool initialises in main.
     void SetUp() override { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
 };
-using D3D12RenderImageDeathTest = D3D12RenderImageTest;
 
 std::wstring Wide(const std::string& path) {
     return std::wstring(path.begin(), path.end());
@@ -261,14 +261,22 @@ TEST_F(D3D12RenderImageTest, PictureRequestedWhileRenderingIsShownWhole) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(D3D12RenderImageDeathTest, PictureThatCannotBeLoadedAtStartEndsTheProgram) {
+// A picture that cannot be loaded at the start is reported with the loader's line and Initialize
+// fails, so the present test can end in order; nothing is rendered.
+TEST_F(D3D12RenderImageTest, PictureThatCannotBeLoadedAtStartIsReportedAndInitializeFails) {
     const std::string text = TempFile("start.txt");
     vrdtest::writeFile(text, "not a picture\n");
-    for (const std::string& path : {TempFile("missing.png"), text}) {
+    for (const std::string& path : {TempFile("missing.png"), text, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        EXPECT_EXIT(MakeScene<D3D12RenderImage>({{16, 8}, {16, 8}}, kBgra, Wide(path).c_str()),
-                    testing::ExitedWithCode(EXIT_FAILURE),
-                    "^Failure result -[0-9]+ in function D3D12RenderImage::LoadPipeline at line [0-9]+\n$");
+        D3D12RenderImage renderer(Adapter(), Wide(path).c_str());
+        SharedSurface first(renderer.GetDevice().Get(), 16, 8, kBgra);
+        SharedSurface second(renderer.GetDevice().Get(), 16, 8, kBgra);
+        const HANDLE handles[] = {first.handle(), second.handle()};
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(renderer.Initialize(2, handles, kBgra));
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    testing::MatchesRegex("Failure result -[0-9]+ in function D3D12RenderImage::LoadPipeline at "
+                                          "line [0-9]+\n"));
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace simtest;
 using sim::Config;
 using sim::ParseConfig;
@@ -336,6 +338,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"RefreshNotAPair", R"({"displays": [{"modes": [{"refresh": [90]}]}]})",
                       "/displays/0/modes/0/refresh", "expected [numerator, denominator]"},
         BadConfigCase{"KeyWithSlash", R"({"directMode": {"a/b~c": 1}})", "/directMode/a~1b~0c",
+                      "unknown key"},
+        // Errors the JSON library raises other than syntax errors, and values too big to quote whole.
+        BadConfigCase{"NumberBeyondDouble", R"({"gpus":[{"luid":{"low":1e999}}]})", "byte 29",
+                      "JSON parse error: number overflow parsing '1e999'"},
+        BadConfigCase{"NestedTooDeep", R"({"displays":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                      "byte 44", "JSON parse error: nested deeper than 32 levels"},
+        BadConfigCase{"LongUnknownKeyQuotedShort", R"({"directMode": {")" + std::string(5000, 'k') + R"(": 1}})",
+                      "/directMode/" + std::string(40, 'k') + "...", "unknown key"},
+        BadConfigCase{"LongBadNumberQuotedShort",
+                      R"({"displays": [{"vendorId": "0x)" + std::string(1 << 20, 'Z') + R"("}]})",
+                      "/displays/0/vendorId", "\"0x" + std::string(38, 'Z') + "...\" is not an integer"},
+        BadConfigCase{"LineEndInKeyShownAsMark", R"({"directMode": {"a\nb": 1}})", "/directMode/a?b",
                       "unknown key"}),
     [](const testing::TestParamInfo<BadConfigCase>& info) { return info.param.name; });
 
@@ -353,6 +367,30 @@ TEST(SimConfig, UnreadableFileIsReportedAndEveryOperationFails) {
     EXPECT_FALSE(folder.driver().configValid());
     EXPECT_THAT(folder.reports(),
                 testing::ElementsAre("zvapi-sim: " + *folder.configPath + ": cannot read: Is a directory"));
+}
+
+// What is not a regular file is refused before anything is read: a FIFO without a writer would
+// otherwise block for ever, /dev/zero never end. A file past the cap is refused unread.
+TEST(SimConfig, OnlyRegularFilesOfBoundedSizeAreRead) {
+    DriverHarness fifo(json::object());
+    std::filesystem::remove(*fifo.configPath);
+    ASSERT_EQ(mkfifo(fifo.configPath->c_str(), 0600), 0);
+
+    DriverHarness device(json::object());
+    device.configPath = "/dev/zero";
+
+    DriverHarness huge(json::object());
+    std::filesystem::resize_file(*huge.configPath, sim::kMaxConfigBytes + 1);
+
+    for (DriverHarness* sim : {&fifo, &device, &huge}) {
+        EXPECT_FALSE(sim->driver().configValid());
+        ExpectEveryOperationFails(sim->driver(), sim::kStatusInvalidConfiguration);
+    }
+    EXPECT_THAT(fifo.reports(),
+                testing::ElementsAre("zvapi-sim: " + *fifo.configPath + ": cannot read: not a regular file"));
+    EXPECT_THAT(device.reports(), testing::ElementsAre("zvapi-sim: /dev/zero: cannot read: not a regular file"));
+    EXPECT_THAT(huge.reports(), testing::ElementsAre("zvapi-sim: " + *huge.configPath +
+                                                     ": cannot read: larger than 4194304 bytes"));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace simtest;
 
@@ -55,9 +58,13 @@ TEST(SimDirectMode, RebootRequiredSavesTheChangeForTheNextProcess) {
 }
 
 TEST(SimDirectMode, CorruptStateIsReportedOnceAndTreatedAsFresh) {
-    const char* corrupt[] = {"{not json", "[]", R"({"enabledVendors": "all"})", R"({"enabledVendors": [-1]})",
-                             R"({"enabledVendors": ["0xZZ"]})"};
-    for (const char* text : corrupt) {
+    const std::string corrupt[] = {
+        "{not json", "[]", R"({"enabledVendors": "all"})", R"({"enabledVendors": [-1]})",
+        R"({"enabledVendors": ["0xZZ"]})", R"({"enabledVendors": [1e999]})",
+        // Nested far too deep to walk, and a value far too long to quote: refused with a short line.
+        R"({"enabledVendors": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        R"({"enabledVendors": [")" + std::string(1 << 20, 'Z') + R"("]})"};
+    for (const std::string& text : corrupt) {
         DriverHarness sim;
         std::filesystem::create_directories(std::filesystem::path(sim.statePath).parent_path());
         vrdtest::writeFile(sim.statePath, text);
@@ -66,6 +73,7 @@ TEST(SimDirectMode, CorruptStateIsReportedOnceAndTreatedAsFresh) {
         ASSERT_EQ(sim.reports().size(), 1u) << text;
         EXPECT_THAT(sim.reports()[0],
                     testing::StartsWith("zvapi-sim: " + sim.statePath + ": state file ignored ("));
+        EXPECT_LT(sim.reports()[0].size(), sim.statePath.size() + 300) << sim.reports()[0];
         ASSERT_EQ(driver.DmEnable(0x1234, 0), 0);
         EXPECT_EQ(sim.reports().size(), 1u);
         EXPECT_EQ(json::parse(vrdtest::readFile(sim.statePath)),
@@ -81,6 +89,52 @@ TEST(SimDirectMode, UnwritableStateFailsTheSwitchAndChangesNothing) {
     sim::Driver& driver = sim.driver();
     EXPECT_EQ(driver.DmDisable(kVendor, 0), sim::kStatusError);
     EXPECT_THAT(ListedIds(driver), testing::ElementsAre(kDefaultDisplayId));
+    // Told on standard error, not only in the trace.
+    EXPECT_THAT(sim.reports(), testing::Contains(testing::StartsWith(
+                                   "zvapi-sim: cannot save the direct-mode setting: " + sim.dir.file("file"))));
+}
+
+TEST(SimDirectMode, StateFileThatIsNoRegularFileIsIgnoredWithoutWaiting) {
+    DriverHarness sim;
+    std::filesystem::create_directories(std::filesystem::path(sim.statePath).parent_path());
+    ASSERT_EQ(mkfifo(sim.statePath.c_str(), 0600), 0);  // no writer: opening it to read would block
+    EXPECT_THAT(ListedIds(sim.driver()), testing::ElementsAre(kDefaultDisplayId));
+    EXPECT_THAT(sim.reports(), testing::ElementsAre("zvapi-sim: " + sim.statePath +
+                                                    ": state file ignored (not a regular file); starting from "
+                                                    "the configured direct-mode setting"));
+}
+
+// Each driver stands for a process that read the state at start-up; every change starts from what
+// is stored at that moment, so none is lost.
+TEST(SimDirectMode, ChangesOfOtherProcessesAreKept) {
+    DriverHarness sim;
+    std::unique_ptr<sim::Driver> first = sim.MakeDriver();
+    std::unique_ptr<sim::Driver> second = sim.MakeDriver();
+    ASSERT_EQ(first->DmEnable(0x1111, 0), 0);
+    ASSERT_EQ(second->DmEnable(0x2222, 0), 0);
+    ASSERT_EQ(first->DmDisable(kVendor, 0), 0);
+    EXPECT_EQ(json::parse(vrdtest::readFile(sim.statePath)),
+              json::parse(R"({"enabledVendors": ["0x1111", "0x2222"]})"));
+
+    // Many at once: the lock makes each read-modify-write one step.
+    constexpr uint32_t kWriters = 8;
+    std::vector<std::unique_ptr<sim::Driver>> drivers;
+    for (uint32_t i = 0; i < kWriters; ++i) {
+        drivers.push_back(sim.MakeDriver());
+    }
+    std::vector<std::thread> writers;
+    for (uint32_t i = 0; i < kWriters; ++i) {
+        writers.emplace_back([&, i] {
+            for (uint32_t round = 0; round < 10; ++round) {
+                EXPECT_EQ(drivers[i]->DmEnable(0x100 + i * 10 + round, 0), 0);
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    const json stored = json::parse(vrdtest::readFile(sim.statePath))["enabledVendors"];
+    EXPECT_EQ(stored.size(), 2 + kWriters * 10) << stored.dump();
 }
 
 TEST(SimDirectMode, StatePathFollowsTheEnvironment) {

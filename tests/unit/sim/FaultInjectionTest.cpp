@@ -1,5 +1,6 @@
 // faults[]: a named call (or every call) of an operation fails with the configured status and
-// leaves its outputs alone; -208 is only a warning on a call carried out.
+// leaves its outputs alone; -208 is only a warning on a call carried out, and only where an HDCP
+// warning belongs (acquiring, setting a mode).
 #include "DisplayRig.h"
 #include "SimTestSupport.h"
 #include "Status.h"
@@ -97,6 +98,49 @@ TEST(SimFaults, AnHdcpWarningIsAnsweredByACallCarriedOut) {
     EXPECT_EQ(current.format, 22u) << "mode 1 was set";
     mode.width = 1;
     EXPECT_EQ(driver.DmSetMode(&rig.display, &mode), sim::kStatusModeNotFound) << "a failure is not hidden";
+}
+
+// Elsewhere -208 is a failure like any other: nothing is done that the caller would then leak.
+TEST(SimFaults, AnHdcpStatusWhereNoHdcpQuestionArisesFailsTheCall) {
+    json config = RigConfig(RigModes());
+    config["faults"] = json::array({{{"op", "dmCreateSurface"}, {"status", -208}, {"call", 1}},
+                                    {{"op", "zvRegisterEventCallback"}, {"status", -208}, {"call", 1}},
+                                    {{"op", "dmDisable"}, {"status", -208}, {"call", 1}}});
+    DisplayRig rig(config);
+    ASSERT_TRUE(rig.ready());
+    sim::Driver& driver = rig.driver();
+    ZV_DIRECT_MODE_INFO mode = rig.ModeRecord(0);
+    ZvSurfaceHandle surface = 0;
+    HANDLE shared = nullptr;
+    EXPECT_EQ(driver.DmCreateSurface(&rig.display, &mode, &surface, &shared), -208);
+    EXPECT_EQ(surface, 0u) << "no surface made";
+    CallbackLog log;
+    EventRegistration registration = Registration(ZV_EVENT_TYPE_HOTPLUG_UNPLUG, log);
+    uint64_t handle = 0;
+    EXPECT_EQ(driver.ZvRegisterEventCallback(&registration, &handle), -208);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(driver.DmDisable(kVendor, 0), -208);
+    EXPECT_THAT(ListedIds(driver), testing::Contains(rig.display.displayId)) << "still in direct mode";
+    EXPECT_EQ(driver.DmReleaseDisplay(kVendor, &rig.display), 0);
+    EXPECT_EQ(rig.Summary()["leaks"], json::parse(R"({"surfaces": 0, "registrations": 0, "displays": 0,
+                                                       "notifiers": 0})"));
+}
+
+// A queued present failed by a fault does nothing, but still closes the list it was handed, so the
+// caller's next frame can reset it.
+TEST(SimFaults, AFaultedQueuedPresentClosesItsList) {
+    json config = RigConfig(RigModes());
+    config["faults"] = json::array({{{"op", "dmPresentSurface"}, {"status", -1}}});
+    DisplayRig rig(config);
+    ASSERT_TRUE(rig.ready());
+    ZvSurfaceHandle surface = rig.CreateSurface(0);
+    ASSERT_NE(surface, 0u);
+    ASSERT_TRUE(rig.SetMode(0));
+    rig.RecordClear(surface, {1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_QUEUED), -1);
+    EXPECT_NE(rig.list->Close(), S_OK) << "list left open";
+    rig.FinishGpu();
+    EXPECT_EQ(rig.Summary()["presents"], 0);
 }
 
 TEST(SimFaults, AFaultedSwitchDoesNotSwitch) {

@@ -1,5 +1,6 @@
 // Shutdown: the summary counts what the caller never gave back, and the driver gives it back then:
-// handles closed, the device let go.
+// handles closed, the device let go. When the process ends instead, the same is given back and
+// counted as released at exit, not as leaks.
 #include "DisplayRig.h"
 #include "Status.h"
 
@@ -42,6 +43,24 @@ TEST(SimLeaks, AreCountedInTheSummaryAndGivenBackAtShutdown) {
     EXPECT_NE(rig.device->OpenSharedHandle(keptHandle, IID_PPV_ARGS(&texture)), S_OK);
     rig.device->AddRef();
     EXPECT_LT(rig.device->Release(), withDriver) << "the acquisition and the surface's texture let go";
+}
+
+TEST(SimLeaks, AtProcessExitWhatIsStillHeldIsReleasedNotLeaked) {
+    DisplayRig rig(RigConfig(RigModes()));
+    ASSERT_TRUE(rig.ready());
+    sim::Driver& driver = rig.driver();
+    ASSERT_NE(rig.CreateSurface(0), 0u);
+    CallbackLog log;
+    EventRegistration registration = Registration(ZV_EVENT_TYPE_HOTPLUG_UNPLUG, log);
+    uint64_t handle = 0;
+    ASSERT_EQ(driver.ZvRegisterEventCallback(&registration, &handle), 0);
+
+    driver.Shutdown(sim::ShutdownCause::ProcessExit);
+    const json summary = rig.Summary();  // a second shutdown changes nothing
+    EXPECT_EQ(summary["leaks"], json::parse(R"({"surfaces": 0, "registrations": 0, "displays": 0,
+        "notifiers": 0})"));
+    EXPECT_EQ(summary["releasedAtExit"], json::parse(R"({"surfaces": 1, "registrations": 1, "displays": 1,
+        "notifiers": 0})"));
 }
 
 }  // namespace
