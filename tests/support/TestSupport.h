@@ -52,8 +52,12 @@ public:
     InteractiveProcess& operator=(const InteractiveProcess&) = delete;
 
     void send(const std::string& text);
+    // Sends a signal (SIGINT as Ctrl-C would).
+    void signal(int signalNumber);
     // Closes standard input and waits for the process to end.
     ProcessResult finish();
+    // Waits for the process to end on its own, standard input still open, then closes it.
+    ProcessResult finishWithInputOpen();
 
 private:
     struct State;
