@@ -74,18 +74,20 @@ TEST(ConsoleStop, RunnerUndoesItsDirectModeChange) {
               "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");
 }
 
-// The second Ctrl-C comes while the first is still being handled: the process ends at once, by the
-// signal, without its teardown.
-TEST(ConsoleStop, SecondCtrlCEndsAtOnce) {
+// A second request comes while the first is still being handled: the process ends at once, by that
+// signal, without its teardown. (Two SIGINTs sent back to back would merge into one pending signal, so
+// the second request is a SIGTERM; whichever is handled second ends the process.)
+TEST(ConsoleStop, SecondRequestEndsAtOnce) {
     SimFiles sim;
     sim.setConfig(sceneConfig(kWidth, kHeight).dump());
     const auto tool = startInFolder(sim, {"-present_test", "0", "0", "1", "0"});
     ASSERT_TRUE(waitForScanouts(sim, 3));
     tool->signal(SIGINT);
-    tool->signal(SIGINT);
+    tool->signal(SIGTERM);
     const ProcessResult result = tool->finishWithInputOpen();
-    EXPECT_EQ(result.exitCode, 128 + SIGINT);
+    EXPECT_THAT(result.exitCode, testing::AnyOf(128 + SIGINT, 128 + SIGTERM));
     EXPECT_THAT(result.out, testing::Not(testing::HasSubstr(kFinished)));
+    EXPECT_THAT(operations(traceEntries(sim)), testing::Not(testing::Contains("dmReleaseDisplay")));
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_P(Example, ShowsWhatItsTextSays) {
     }
     const ProcessResult result = tool->finish();
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    for (const std::string& shown : example.at("shows")) {
-        EXPECT_THAT(result.out + result.err, testing::HasSubstr(shown + "\n"));
+    for (const json& shown : example.at("shows")) {
+        EXPECT_THAT(result.out + result.err, testing::HasSubstr(shown.get<std::string>() + "\n"));
     }
     if (example.contains("writes")) {
         EXPECT_TRUE(std::filesystem::is_regular_file(sim.dir.path() / std::string(example["writes"])));
@@ -128,7 +128,7 @@ TEST(Examples, ReadmeConfigurationIsTheExampleFile) {
     const std::string readme = readFile(kSourceDir + "/README.md");
     const std::string config = readFile(kSourceDir + "/examples/lab.json");
     EXPECT_THAT(readme, testing::HasSubstr("```json\n" + config + "```\n"));
-    EXPECT_NO_THROW(static_cast<void>(json::parse(config)));
+    EXPECT_TRUE(json::accept(config));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DscCase>& info) { return info.param.name; });
 
 // A headset that speaks only version-1 mode records: the surfaces are made from the listing's records
-// (version word 0), the mode set is retried with the version-1 word, and frames are shown.
+// (version word 0), the mode set is retried with the version-1 word, the current mode is read as a
+// version-1 record, and frames are shown.
 TEST(VersionOneHeadset, RunsThePresentTest) {
     json config = sceneConfig(kWidth, kHeight);
     config["displays"][0]["modeInfoVersions"] = json::array({1});
@@ -81,8 +82,10 @@ TEST(VersionOneHeadset, RunsThePresentTest) {
     const ProcessResult result = runInFolder(sim, {"-present_test", "0", "0", "1", "0"}, {{3, "q\n"}});
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(result.out, testing::HasSubstr("translateParams: Using version 1 for ZV_DIRECT_MODE_INFO\n"));
-    EXPECT_THAT(result.out, testing::HasSubstr("    DSC: Disabled\nderudiZivuPresentVsyncTest: Using version 1 for "
-                                               "ZV_DIRECT_MODE_INFO\n  Actual mode currently used:\n"));
+    // Once for the mode set's retry, once for the current-mode query's.
+    const std::string version1 = "derudiZivuPresentVsyncTest: Using version 1 for ZV_DIRECT_MODE_INFO\n";
+    EXPECT_THAT(result.out,
+                testing::HasSubstr("    DSC: Disabled\n" + version1 + version1 + "  Actual mode currently used:\n"));
     EXPECT_THAT(result.out, testing::EndsWith(kFinished));
 
     std::vector<int> setModeVersions;
