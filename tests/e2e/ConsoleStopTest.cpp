@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "e2e/SceneTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -74,18 +77,23 @@ TEST(ConsoleStop, RunnerUndoesItsDirectModeChange) {
               "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");
 }
 
-// A second request comes while the first is still being handled: the process ends at once, by that
-// signal, without its teardown. (Two SIGINTs sent back to back would merge into one pending signal, so
-// the second request is a SIGTERM; whichever is handled second ends the process.)
-TEST(ConsoleStop, SecondRequestEndsAtOnce) {
+// A second Ctrl-C while the first is still pending ends the process at once, by the signal, without
+// its teardown. The first is held pending by an F line of the image test that has not ended yet: the
+// console waits for the rest of that line and sees the stop only after it.
+TEST(ConsoleStop, SecondCtrlCEndsAtOnce) {
     SimFiles sim;
     sim.setConfig(sceneConfig(kWidth, kHeight).dump());
-    const auto tool = startInFolder(sim, {"-present_test", "0", "0", "1", "0"});
+    const std::string picture = sim.dir.file("picture.bmp");
+    writeBmp(picture, 8, 8, [](uint32_t, uint32_t) { return Rgb8{200, 100, 50}; });
+    const auto tool = startInFolder(sim, {"-image", picture});
     ASSERT_TRUE(waitForScanouts(sim, 3));
+    tool->send("F");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     tool->signal(SIGINT);
-    tool->signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tool->signal(SIGINT);
     const ProcessResult result = tool->finishWithInputOpen();
-    EXPECT_THAT(result.exitCode, testing::AnyOf(128 + SIGINT, 128 + SIGTERM));
+    EXPECT_EQ(result.exitCode, 128 + SIGINT);
     EXPECT_THAT(result.out, testing::Not(testing::HasSubstr(kFinished)));
     EXPECT_THAT(operations(traceEntries(sim)), testing::Not(testing::Contains("dmReleaseDisplay")));
 }

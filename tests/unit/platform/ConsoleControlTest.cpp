@@ -61,6 +61,8 @@ struct SignalCase {
     DWORD type;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class ConsoleControl : public testing::TestWithParam<SignalCase> {};
 
 // The most recently added handler runs first, on a thread of its own; the first that returns TRUE ends
