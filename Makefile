@@ -3,22 +3,28 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 TOOL := $(BUILD_DIR)/bin/vrdisptest
 
-.PHONY: all deps configure build run test clean format
+.PHONY: all deps configure build build-tool run test clean format
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The configure step's own lines show where a first run is (checks, packages found, generating).
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET)
 
+# Everything: the tool, its driver, tests and benchmarks.
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# Only what a run needs: the tool, the driver it loads and the shaders it links.
+build-tool: configure
+	@cmake --build --preset $(PRESET) --target vrdisptest
+
 # The main job on the simulated headset: the triangle present test on display 0, mode 0, event-paced.
-# Type 2/1 (off/on), 3/4 (blank/unblank) and q to quit, each followed by Enter.
-run: build
+# Type 2/1 (off/on), 3/4 (blank/unblank) and q to quit, each followed by Enter; Ctrl-C acts like q.
+run: build-tool
 	$(TOOL) -present_test 0 0 1 0
 
 test: build

@@ -17,6 +17,9 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"-h", runHelpCommand},
     {"-help", runHelpCommand},
+    // What Linux and Windows users type out of habit.
+    {"--help", runHelpCommand},
+    {"/?", runHelpCommand},
     {"-enable", runEnableCommand},
     {"-disable", runDisableCommand},
     {"-enum_disp", runEnumDisplaysCommand},

@@ -37,7 +37,8 @@ bool isValidDscSliceCount(uint32_t sliceCount) {
     return sliceCount == 1 || sliceCount == 2 || sliceCount == 4 || sliceCount == 8;
 }
 
-// Copies the DSC request into `mode` and prints it; false when the version or slice count is invalid.
+// Copies the DSC request into `mode` and prints it; false (reported on standard error) when the version or
+// slice count is invalid.
 bool applyDsc(const DscConfig* dsc, ZV_DIRECT_MODE_INFO& mode) {
     if (dsc == nullptr || dsc->version == 0 || dsc->sliceCount == 0 || dsc->outputBppX16 == 0) {
         printf("\n    DSC: Disabled\n");
@@ -49,9 +50,15 @@ bool applyDsc(const DscConfig* dsc, ZV_DIRECT_MODE_INFO& mode) {
     }
     mode.dscEnabled = 1;
     mode.dscVersion = isValidDscVersion(dsc->version) ? dsc->version : 0;
-    if (mode.dscVersion == 0) return false;
+    if (mode.dscVersion == 0) {
+        fprintf(stderr, "translateParams: DSC version 0x%x is not supported; use 0x11 or 0x12.\n", dsc->version);
+        return false;
+    }
     mode.dscSliceCount = isValidDscSliceCount(dsc->sliceCount) ? dsc->sliceCount : 0;
-    if (mode.dscSliceCount == 0) return false;
+    if (mode.dscSliceCount == 0) {
+        fprintf(stderr, "translateParams: DSC slice count %u is not supported; use 1, 2, 4 or 8.\n", dsc->sliceCount);
+        return false;
+    }
     mode.dscOutputBppX16 = dsc->outputBppX16;
     printf("\n    DSC: Enabled\n");
     printf("        Version:     %d\n", mode.dscVersion);

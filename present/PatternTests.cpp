@@ -6,6 +6,7 @@
 #include "app/VendorSelection.h"
 #include "display/DirectMode.h"
 #include "display/DisplayEnumeration.h"
+#include "present/ConsoleStop.h"
 #include "present/ImageFileKey.h"
 #include "present/PresentTestLifecycle.h"
 #include "present/PresentTests.h"
@@ -45,6 +46,8 @@ bool countDisplays(const char* runner, uint32_t& numDisplays) {
 
 // The listing only tells whether there is a display; the test picks display 0 again itself.
 bool runOnFirstDisplay(const char* runner, const std::function<bool(const DscConfig&)>& test) {
+    // Ctrl-C during the test ends it like q and still lets the runner switch direct mode back off.
+    const ConsoleStopScope stopOnCtrlC;
     bool enabledHere = false;
     selectVendorId();
     uint32_t numDisplays = 0;

@@ -12,6 +12,7 @@
 #include "app/VendorSelection.h"
 #include "display/DisplayEvents.h"
 #include "display/ModeEnumeration.h"
+#include "present/ConsoleStop.h"
 #include "present/PresentTestContext.h"
 #include "present/PresentTestSteps.h"
 #include "present/RenderWorker.h"
@@ -32,6 +33,8 @@ struct PresentTestVariant {
 template <typename Renderer>
 bool runPresentTest(const PresentTestNames& names, const PresentTestArgs& args,
                     const PresentTestVariant<Renderer>& variant) {
+    // Ctrl-C from here on ends the test like q, through the same teardown.
+    const ConsoleStopScope stopOnCtrlC;
     printf("%s", names.banner);
     selectVendorId();
 

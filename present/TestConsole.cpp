@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "display/Zvapi.h"
+#include "present/ConsoleKeys.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ void setDisplayState(const DisplayEntry& display, uint32_t state) {
 void runTestConsole(PresentTestContext& context, std::thread& renderWorker, const ConsoleExtras* extras) {
     while (!context.bQuit) {
         printMenu(extras);
-        const int key = getchar();
+        const int key = readConsoleKey();
         switch (key) {
             case 'q':
-            case EOF:  // no more input can ever bring a q: end the test as if it had
+            case EOF:  // no more input can ever bring a q, or Ctrl-C: end the test as if q had come
                 context.bQuit = true;
                 renderWorker.join();
                 break;

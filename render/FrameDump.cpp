@@ -3,6 +3,7 @@
 #include <d3d11on12.h>
 #include <wrl/client.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -13,12 +14,16 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Owns the output stream for the length of one dump.
+// Owns the output stream for the length of one dump. A file that cannot be opened or written is
+// reported with its name and the C runtime's reason, one line on standard error.
 class OutputFile {
   public:
-    explicit OutputFile(const char* fileName) {
-        if (fopen_s(&m_file, fileName, "wb") != 0)
+    OutputFile(const char* fileName, const char* functionName) : m_fileName(fileName), m_functionName(functionName) {
+        const errno_t error = fopen_s(&m_file, fileName, "wb");
+        if (error != 0) {
             m_file = nullptr;
+            Report("open", error);
+        }
     }
     ~OutputFile() {
         if (m_file)
@@ -28,13 +33,30 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool IsOpen() const { return m_file != nullptr; }
-    // One write of the whole buffer; true when it stored all of it.
-    bool Write(const std::vector<uint8_t>& bytes) {
-        return fwrite(bytes.data(), bytes.size(), 1, m_file) == 1;
+    // Writes the whole buffer and closes the file; true when all of it was stored.
+    bool WriteAndClose(const std::vector<uint8_t>& bytes) {
+        const bool written = fwrite(bytes.data(), bytes.size(), 1, m_file) == 1;
+        const int writeError = errno;
+        const bool closed = fclose(m_file) == 0;
+        const int closeError = errno;
+        m_file = nullptr;
+        if (!written || !closed) {
+            Report("write", !written ? writeError : closeError);
+            return false;
+        }
+        return true;
     }
 
   private:
+    void Report(const char* action, int error) const {
+        char reason[128];
+        strerror_s(reason, sizeof reason, error);
+        fprintf(stderr, "%s: Failed to %s frame dump file %s: %s\n", m_functionName, action, m_fileName, reason);
+    }
+
     FILE* m_file = nullptr;
+    const char* m_fileName;
+    const char* m_functionName;
 };
 
 bool Fail(const char* functionName, const char* what) {
@@ -47,7 +69,7 @@ bool Fail(const char* functionName, const char* what) {
 bool DumpRenderTargetToBMP(ID3D12Device* device, ID3D12CommandQueue* queue, ID3D12Resource* renderTarget,
                            const char* fileName, const char* functionName) {
     // Created (or truncated) first: every failure below leaves an empty file behind.
-    OutputFile file(fileName);
+    OutputFile file(fileName, functionName);
     if (!file.IsOpen())
         return false;
 
@@ -117,5 +139,5 @@ bool DumpRenderTargetToBMP(ID3D12Device* device, ID3D12CommandQueue* queue, ID3D
     // Submits the transition back to the out-state before the next frame is recorded.
     d3d11DeviceContext->Flush();
 
-    return file.Write(fileBuffer);
+    return file.WriteAndClose(fileBuffer);
 }

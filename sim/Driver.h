@@ -116,8 +116,9 @@ class Driver {
     // A mode record's version word and, for a known layout, its fields.
     static void TraceModeRecord(CallTrace& call, const void* record);
     // With m_mutex held: the display's mode a record asks for, or the status that refuses it.
+    // `forSurface` reads a record whose version word is 0 as version 1 (FindSurfaceModeLayout).
     ZvStatus CheckModeRecord(size_t display, const void* record, CallTrace& call, size_t& mode,
-                             DscSettings& dsc) const;
+                             DscSettings& dsc, bool forSurface) const;
 
     // Timing (DriverTiming.cpp), all but AdvanceTime with m_mutex held.
     std::optional<Clock::time_point> AdvanceTime(Clock::time_point now);

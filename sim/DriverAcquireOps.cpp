@@ -122,11 +122,12 @@ void Driver::TraceModeRecord(CallTrace& call, const void* record) {
 }
 
 ZvStatus Driver::CheckModeRecord(size_t display, const void* record, CallTrace& call, size_t& mode,
-                                 DscSettings& dsc) const {
+                                 DscSettings& dsc, bool forSurface) const {
     const DisplayConfig& config = m_config.displays[display];
     uint32_t versionWord = 0;
     std::memcpy(&versionWord, record, sizeof versionWord);
-    const ModeRecordLayout* layout = FindModeLayout(versionWord, config.modeInfoVersions);
+    const ModeRecordLayout* layout = forSurface ? FindSurfaceModeLayout(versionWord, config.modeInfoVersions)
+                                                : FindModeLayout(versionWord, config.modeInfoVersions);
     if (!layout) {
         return kStatusVersionNotSupported;
     }
@@ -163,7 +164,7 @@ ZvStatus Driver::DmSetMode(const DisplayEntry* display, const void* mode) {
         if (ZvStatus status = CheckAcquired(display, true, index); status != kStatusOk) {
             return call.Finish(status);
         }
-        if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc); status != kStatusOk) {
+        if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc, false); status != kStatusOk) {
             return call.Finish(status);
         }
         DisplayState& state = m_displays[index];

@@ -50,7 +50,7 @@ ZvStatus Driver::DmCreateSurface(const DisplayEntry* display, const void* mode, 
     if (ZvStatus status = CheckAcquired(display, true, index); status != kStatusOk) {
         return call.Finish(status);
     }
-    if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc); status != kStatusOk) {
+    if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc, true); status != kStatusOk) {
         return call.Finish(status);
     }
     const ModeConfig& modeConfig = m_config.displays[index].modes[modeIndex];

@@ -26,6 +26,10 @@ const ModeRecordLayout* FindModeLayout(uint32_t versionWord, const std::vector<u
     return nullptr;
 }
 
+const ModeRecordLayout* FindSurfaceModeLayout(uint32_t versionWord, const std::vector<uint32_t>& acceptedVersions) {
+    return FindModeLayout(versionWord == 0 ? ZV_DIRECT_MODE_INFO_VER1 : versionWord, acceptedVersions);
+}
+
 ModeRequest ReadModeRecord(const void* record, const ModeRecordLayout& layout) {
     // The version-1 record is the version-2 record's first 32 bytes.
     ZV_DIRECT_MODE_INFO fields{};

@@ -25,6 +25,7 @@ typedef BOOL* LPBOOL;
 #define WAIT_FAILED 0xFFFFFFFFu
 
 #define ERROR_SUCCESS 0u
+#define ERROR_ACCESS_DENIED 5u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_INVALID_HANDLE 6u
@@ -37,6 +38,7 @@ typedef BOOL* LPBOOL;
 #define ERROR_ENVVAR_NOT_FOUND 203u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 #define ERROR_DLL_INIT_FAILED 1114u
+#define ERROR_NOT_FOUND 1168u
 
 #define FACILITY_WIN32 7
 #define HRESULT_FROM_WIN32(x) \
@@ -61,6 +63,21 @@ EXTERN_C HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T sta
                                     LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                                     LPDWORD threadId);
 EXTERN_C DWORD WINAPI GetCurrentThreadId(void);
+// A handle to a running thread by its id; CancelSynchronousIo needs THREAD_TERMINATE access.
+#define THREAD_TERMINATE 0x0001u
+EXTERN_C HANDLE WINAPI OpenThread(DWORD desiredAccess, BOOL inheritHandle, DWORD threadId);
+// Makes the thread's blocking read or write fail as cancelled (the C runtime then reports end of input).
+EXTERN_C BOOL WINAPI CancelSynchronousIo(HANDLE thread);
+
+// Console control events. Here SIGINT is Ctrl-C and SIGTERM is Ctrl-Break; the handlers run on a thread
+// of their own, most recently added first, and when none returns TRUE the process ends at once.
+#define CTRL_C_EVENT 0u
+#define CTRL_BREAK_EVENT 1u
+#define CTRL_CLOSE_EVENT 2u
+#define CTRL_LOGOFF_EVENT 5u
+#define CTRL_SHUTDOWN_EVENT 6u
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD ctrlType);
+EXTERN_C BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 
 // One-time initialisation.
 typedef union _RTL_RUN_ONCE {
@@ -99,6 +116,7 @@ typedef int errno_t;
 EXTERN_C errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
 EXTERN_C errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode);
 EXTERN_C char* gets_s(char* buffer, size_t size);
+EXTERN_C errno_t strerror_s(char* buffer, size_t size, int errnum);
 EXTERN_C errno_t strcpy_s(char* dest, size_t destSize, const char* src);
 EXTERN_C errno_t wcscpy_s(wchar_t* dest, size_t destSize, const wchar_t* src);
 EXTERN_C errno_t mbstowcs_s(size_t* converted, wchar_t* dest, size_t destSize, const char* src,

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"NoArguments", {}, kUsage, "", 0},
         CommandLineCase{"ShortHelp", {"-h"}, kUsage, "", 0},
         CommandLineCase{"LongHelp", {"-help"}, kUsage, "", 0},
+        CommandLineCase{"DoubleDashHelp", {"--help"}, kUsage, "", 0},
+        CommandLineCase{"SlashQuestionMarkHelp", {"/?"}, kUsage, "", 0},
         CommandLineCase{"HelpIgnoresFurtherWords", {"-h", "x", "y"}, kUsage, "", 0},
         CommandLineCase{"UpperCaseHelpIsUnknown", {"-H"}, "", unrecognized("-H"), 1},
         CommandLineCase{"MixedCaseEnableIsUnknown", {"-Enable"}, "", unrecognized("-Enable"), 1},

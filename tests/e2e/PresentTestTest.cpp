@@ -211,6 +211,15 @@ TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
     EXPECT_EQ(result.exitCode, 0);
 }
 
+// "\r\n" is one line end: after "3\r\n4\r\n" the menu has been printed as after "3\n4\n".
+TEST(PresentTest, CarriageReturnLineFeedIsOneLineEnd) {
+    SimFiles sim;
+    sim.setConfig(presentConfig().dump());
+    const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0"}, "3\r\n4\r\nq\r\n");
+    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(PresentTest, DscTestWithStartColourAndColourKeys) {
     SimFiles sim;
     sim.setConfig(presentConfig().dump());
@@ -238,6 +247,9 @@ TEST(PresentTest, DumpsTheRequestedFrame) {
     const std::string bmp = readFile(dump);
     ASSERT_EQ(bmp.size(), 54u + 2160u * 1200u * 4u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+    // bfSize holds the file's length.
+    const auto byte = [&bmp](size_t at) { return uint32_t(uint8_t(bmp[at])); };
+    EXPECT_EQ(byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24, bmp.size());
 }
 
 struct LifecycleFailure {

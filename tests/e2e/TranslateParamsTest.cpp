@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                       kDisplay0Mode0 + "\n    DSC: Disabled\n" +
                           "[result=1 displayId=0x8001 version=0x20030 size=2160x1200 format=21 dxgi=87 dsc=0,0x0,0,0]\n",
                       ""},
-        TranslateCase{"BadDscVersionFailsSilently", {"0", "0", "1", "4", "128"},
+        TranslateCase{"BadDscVersionIsReported", {"0", "0", "1", "4", "128"},
                       kDisplay0Mode0 +
                           "[result=0 displayId=0x8001 version=0x20030 size=2160x1200 format=21 dxgi=87 dsc=1,0x0,0,0]\n",
-                      ""},
-        TranslateCase{"BadSliceCountFailsSilently", {"0", "0", "0x11", "3", "128"},
+                      "translateParams: DSC version 0x1 is not supported; use 0x11 or 0x12.\n"},
+        TranslateCase{"BadSliceCountIsReported", {"0", "0", "0x11", "3", "128"},
                       kDisplay0Mode0 +
                           "[result=0 displayId=0x8001 version=0x20030 size=2160x1200 format=21 dxgi=87 dsc=1,0x11,0,0]\n",
-                      ""},
+                      "translateParams: DSC slice count 3 is not supported; use 1, 2, 4 or 8.\n"},
         TranslateCase{"ModeIndexEqualToModeCount", {"0", "6"},
                       "[result=0 displayId=0x8001 version=0x0 size=0x0 format=0 dxgi=0 dsc=0,0x0,0,0]\n", kNoSelection},
         TranslateCase{"DisplayIndexPastTheList", {"2", "0"},

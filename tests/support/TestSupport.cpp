@@ -236,6 +236,16 @@ bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
     return ended;
 }
 
+void InteractiveProcess::signal(int signalNumber) { kill(m_state->process.pid, signalNumber); }
+
+ProcessResult InteractiveProcess::finishWithInputOpen() {
+    // The reader ends when the process has closed both outputs, that is when it has ended.
+    m_state->reader.join();
+    m_state->result.exitCode = waitForExit(m_state->process.pid);
+    closeFd(m_state->process.inFd);
+    return m_state->result;
+}
+
 bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {

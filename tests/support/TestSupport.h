@@ -52,11 +52,15 @@ public:
     InteractiveProcess& operator=(const InteractiveProcess&) = delete;
 
     void send(const std::string& text);
+    // Sends a signal (SIGINT as Ctrl-C would).
+    void signal(int signalNumber);
     // Closes standard input and waits for the process to end.
     ProcessResult finish();
     // The same, but a process still running after `timeoutMs` is killed (SIGKILL, so its exit code
     // is 137) and false is returned: a hang is a finding, not a stuck test.
     bool finishWithin(int timeoutMs, ProcessResult& result);
+    // Waits for the process to end on its own, standard input still open, then closes it.
+    ProcessResult finishWithInputOpen();
 
 private:
     struct State;

@@ -10,7 +10,7 @@ TEST(BmpFile, FullHdBufferHasTheExactHeaderAndSize) {
     const std::vector<uint8_t> file = NewBmpFileBuffer(1920, 1080);
     EXPECT_EQ(file.size(), 8294454u);  // 54 + 1920 x 1080 x 4
     const std::vector<uint8_t> expectedHeader = {
-        'B',  'M',  0,    0,    0, 0,  // bfType, bfSize 0
+        'B',  'M',  0x36, 0x90, 0x7E, 0,  // bfType, bfSize 8294454 (0x7E9036): the file's length
         0,    0,    0,    0,           // reserved
         54,   0,    0,    0,           // bfOffBits
         40,   0,    0,    0,           // biSize

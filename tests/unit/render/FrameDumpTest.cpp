@@ -108,10 +108,8 @@ TEST_P(DumpFormatTest, ImageMagickReadsTheDump) {
     RendererSetup setup = MakeRenderer({{kWidth, kHeight}, {kWidth, kHeight}}, GetParam().format);
     const std::string file = RenderAndDump(setup, std::string(GetParam().name) + ".bmp");
 
-    // The dump's bfSize is 0, as its format fixes it; ImageMagick checks that field against the file's
-    // length unless told not to.
-    const vrdtest::ProcessResult result = vrdtest::runProcess(
-        convert, {"-define", "bmp:ignore-filesize=true", file, "-depth", "8", "rgb:-"}, {});
+    // ImageMagick checks the header's file size against the file's length.
+    const vrdtest::ProcessResult result = vrdtest::runProcess(convert, {file, "-depth", "8", "rgb:-"}, {});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_EQ(result.out.size(), size_t(kWidth) * kHeight * 3);
     int wrong = 0;
@@ -137,22 +135,30 @@ TEST_F(FrameDumpTest, FullHdDumpHasTheDocumentedLengthAndHeader) {
     const std::string bytes = vrdtest::readFile(file);
     EXPECT_EQ(bytes.size(), 8294454u);
     const std::string header(
-        "BM\0\0\0\0\0\0\0\0\x36\0\0\0"
+        "BM\x36\x90\x7E\0\0\0\0\0\x36\0\0\0"  // bfSize 8294454
         "\x28\0\0\0\x80\x07\0\0\xC8\xFB\xFF\xFF\x01\0\x20\0"
         "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
         54);
     EXPECT_EQ(bytes.substr(0, 54), header);
 }
 
-TEST_F(FrameDumpTest, FolderThatDoesNotExistFailsSilently) {
+// A file that cannot be opened is named on one line with the C runtime's reason, and nothing is made.
+TEST_F(FrameDumpTest, FileThatCannotBeOpenedIsReported) {
     RendererSetup setup = MakeRenderer({{16, 12}, {16, 12}}, DXGI_FORMAT_B8G8R8A8_UNORM);
     RenderFrame(*setup.renderer);
-    const std::string file = TempFile("missing/frame.bmp");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(setup.renderer->WriteRenderTargetToBMP(file.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::pair<std::string, std::string> cases[] = {
+        {TempFile("missing/frame.bmp"), "No such file or directory"},
+        {TempFile(""), "Is a directory"},
+    };
+    for (const auto& [file, reason] : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(setup.renderer->WriteRenderTargetToBMP(file.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "D3D12Renderer::WriteRenderTargetToBMP: Failed to open frame dump file " + file + ": " + reason +
+                      "\n");
+    }
     struct stat info;
-    EXPECT_NE(stat(file.c_str(), &info), 0);
+    EXPECT_NE(stat(cases[0].first.c_str(), &info), 0);
 }
 
 TEST_F(FrameDumpTest, DeviceFailureLeavesAnEmptyFileAndSaysSo) {

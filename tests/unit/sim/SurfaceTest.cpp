@@ -81,8 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
             ModeCase{"SizeNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.width = 65; }, sim::kStatusModeNotFound},
             ModeCase{"FormatNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.format = 20; },
                      sim::kStatusModeNotFound},
-            ModeCase{"VersionWordZero", [](ZV_DIRECT_MODE_INFO& m) { m.version = 0; },
-                     sim::kStatusVersionNotSupported},
             ModeCase{"VersionTwoOfTheWrongSize", [](ZV_DIRECT_MODE_INFO& m) { m.version = ZvRecordVersion(44, 2); },
                      sim::kStatusVersionNotSupported},
             ModeCase{"VersionOneIgnoresWhatFollowsIt",
@@ -106,6 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) == ModeOp::CreateSurface ? "CreateSurface_" : "SetMode_") +
                std::get<1>(info.param).name;
     });
+
+// A record whose version word is 0 (a caller's version-1 fallback copies fields, not the word) makes
+// surfaces on a display that accepts version 1; the mode set refuses it, so the caller retries it with
+// the version-1 word.
+TEST(SimModeRecord, VersionWordZeroMakesSurfacesOnlyWhereVersionOneIsAccepted) {
+    struct Case {
+        std::vector<int> versions;
+        ZvStatus createSurface;
+    };
+    for (const Case& c : {Case{{1}, 0}, Case{{1, 2}, 0}, Case{{2}, sim::kStatusVersionNotSupported}}) {
+        SCOPED_TRACE(testing::PrintToString(c.versions));
+        DisplayRig rig(RigConfig(RigModes(), {{"modeInfoVersions", c.versions}}));
+        ASSERT_TRUE(rig.ready());
+        ZV_DIRECT_MODE_INFO mode = rig.ModeRecord(0);
+        mode.version = 0;
+        ZvSurfaceHandle surface = 0;
+        HANDLE shared = nullptr;
+        EXPECT_EQ(rig.driver().DmCreateSurface(&rig.display, &mode, &surface, &shared), c.createSurface);
+        EXPECT_EQ(surface != 0, c.createSurface == 0);
+        EXPECT_EQ(rig.driver().DmSetMode(&rig.display, &mode), sim::kStatusVersionNotSupported);
+    }
+}
 
 TEST(SimSetMode, CurrentModeIsReadBackInTheVersionsTheDisplayAccepts) {
     DisplayRig rig(RigConfig(RigModes(), {{"modeInfoVersions", {1}}}));
