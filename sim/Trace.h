@@ -25,14 +25,18 @@ class Trace {
     bool Enabled() const { return m_file != nullptr; }
     const std::string& error() const { return m_error; }
 
-    // Writes {"t_us": ..., <fields in order>}.
+    // Writes {"t_us": ..., <fields in order>}, stamped now.
     void Write(const nlohmann::ordered_json& fields);
+    // The same stamped with an earlier time `at`: a line about something that happened then.
+    void Write(const nlohmann::ordered_json& fields, Clock::time_point at);
 
   private:
     std::mutex m_mutex;
     FILE* m_file = nullptr;
     Clock::time_point m_start;
     std::string m_error;
+
+    void WriteLocked(const nlohmann::ordered_json& fields, Clock::time_point at);
 };
 
 }  // namespace sim
