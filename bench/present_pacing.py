@@ -1,54 +1,156 @@
 #!/usr/bin/env python3
-"""Frame pacing of a present test on the simulated headset.
+"""Frame pacing of the present tests on simulated headsets.
 
-Runs `vrdisptest -present_test 0 0 1 0` on the built-in 90 Hz display for a while, then blanks the
-display for a while, and reads the driver's trace to report:
-  - the share of vblanks that showed a new frame while running,
-  - present-to-scan-out latency (median and 99th percentile),
-  - processor time per second of the tool while running and while paused.
+For each pacing configuration (bench/pacing/*.json: a mode, the driver configuration that makes it
+display 0's mode 0, optionally a real EDID from tests/fixtures/edid) and each of its tests, runs the
+tool with the driver's trace on: first for a while as it is, then with the display blanked (key 3,
+the worker pauses). From the trace and /proc it reports a table:
+  - shown: the share of the mode's vblanks that showed a new frame while running,
+  - latency: present to latch (the scan-out line's time is the vblank the frame latched at),
+    median and 99th percentile,
+  - processor time of the tool per second, running and paused.
 
-Usage: bench/present_pacing.py [build/default/bin/vrdisptest] [seconds]
+  bench/present_pacing.py                              # every configuration, every test it lists
+  bench/present_pacing.py --config bench/pacing/reverb-g2-4320x2160-90.json --seconds 20
+  bench/present_pacing.py --config bench/pacing/index-2880x1600-144.json --command "-present_test 0 0 2 0"
+
+A timing benchmark: the figures depend on what else the machine is doing.
 """
+import argparse
+import glob
 import json
 import os
+import shlex
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The tests a configuration can name; {picture} is the image the image test shows.
+TESTS = {
+    "triangle event": ["-present_test", "0", "0", "1", "0"],
+    "triangle queued": ["-present_test", "0", "0", "2", "0"],
+    "stripes": ["-vspattern"],
+    "image": ["-image", "{picture}"],
+}
 
 
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
-    ticks = os.sysconf("SC_CLK_TCK")
-    return (int(fields[11]) + int(fields[12])) / ticks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def main():
-    tool = sys.argv[1] if len(sys.argv) > 1 else "build/default/bin/vrdisptest"
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+def write_picture(path, size=1024):
+    """An 8-bit RGB PNG of size x size with a gradient, so every row differs."""
+    rows = bytearray()
+    for y in range(size):
+        rows.append(0)  # filter: none
+        for x in range(size):
+            rows += bytes(((x * 255) // size, (y * 255) // size, ((x + y) * 127) // size))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n")
+        png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)))
+        png.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
+        png.write(chunk(b"IEND", b""))
+
+
+def edid_hex(path):
+    """The hex of a fixture file: its '#' comment line left out."""
+    with open(os.path.join(REPO, path)) as hex_file:
+        return " ".join(line.strip() for line in hex_file if not line.startswith("#"))
+
+
+def driver_config(pacing):
+    """The driver's configuration of a pacing configuration (None: the built-in headset) and the rate
+    of its mode 0 in Hz."""
+    config = pacing.get("driver")
+    if config is None:
+        return None, 90.0
+    config = json.loads(json.dumps(config))
+    display = config["displays"][0]
+    if "edid" in pacing:
+        display["edid"] = edid_hex(pacing["edid"])
+    refresh = display["modes"][0]["refresh"]
+    rate = refresh[0] / refresh[1] if isinstance(refresh, list) else float(refresh)
+    return config, rate
+
+
+def read_trace(path):
+    entries = []
+    with open(path) as trace:
+        for line in trace:
+            if line.endswith("\n"):
+                entries.append(json.loads(line))
+    return entries
+
+
+def wait_for_scanout(path, process, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and process.poll() is None:
+        if os.path.exists(path) and any("scanout" in entry for entry in read_trace(path)):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def measure(tool, args, config, rate, seconds, pause_seconds):
+    """Runs one test; returns its figures, or an error text."""
     with tempfile.TemporaryDirectory() as folder:
         trace = os.path.join(folder, "trace.jsonl")
         env = {k: v for k, v in os.environ.items() if not k.startswith(("ZVAPI_", "DM_VENDOR", "D3D12_"))}
         env.update(ZVAPI_SIM_STATE=os.path.join(folder, "state.json"), ZVAPI_SIM_TRACE=trace)
-        tool_process = subprocess.Popen([tool, "-present_test", "0", "0", "1", "0"], stdin=subprocess.PIPE,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        time.sleep(1.0)  # set-up and the first frames are not part of the figures
-        run_start, cpu_start = time.monotonic(), cpu_seconds(tool_process.pid)
-        time.sleep(seconds)
-        run_end, cpu_run_end = time.monotonic(), cpu_seconds(tool_process.pid)
-        tool_process.stdin.write(b"3\n")  # blank: the worker pauses
-        tool_process.stdin.flush()
-        time.sleep(0.5)
-        pause_start, cpu_pause_start = time.monotonic(), cpu_seconds(tool_process.pid)
-        time.sleep(min(seconds, 5.0))
-        pause_end, cpu_pause_end = time.monotonic(), cpu_seconds(tool_process.pid)
-        tool_process.communicate(b"q\n", timeout=30)
+        if config is not None:
+            env["ZVAPI_SIM_CONFIG"] = os.path.join(folder, "config.json")
+            with open(env["ZVAPI_SIM_CONFIG"], "w") as config_file:
+                json.dump(config, config_file)
+        errors = open(os.path.join(folder, "stderr.txt"), "w+")  # a file: a pipe left unread could fill up
+        process = subprocess.Popen([tool] + args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=errors,
+                                   env=env)
+        try:
+            if not wait_for_scanout(trace, process, 60.0):
+                process.kill()
+                process.wait()
+                errors.seek(0)
+                return "no frame shown: " + errors.read().strip()[:200]
+            time.sleep(1.0)  # the first frames are not part of the figures
+            run_start, cpu_start = time.monotonic(), cpu_seconds(process.pid)
+            time.sleep(seconds)
+            run_end, cpu_run_end = time.monotonic(), cpu_seconds(process.pid)
+            process.stdin.write(b"3\n")  # blank: the worker pauses
+            process.stdin.flush()
+            time.sleep(0.5)
+            pause_start, cpu_pause_start = time.monotonic(), cpu_seconds(process.pid)
+            time.sleep(pause_seconds)
+            pause_end, cpu_pause_end = time.monotonic(), cpu_seconds(process.pid)
+            process.communicate(b"q\n", timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            errors.close()
+        entries = read_trace(trace)
 
-        entries = [json.loads(line) for line in open(trace)]
-    first_t = entries[0]["t_us"]
-    window = (first_t + 1.2e6, first_t + (1.0 + seconds) * 1e6)
+    # The running window ends where the blank key reached the driver.
+    blanked = [e["t_us"] for e in entries if e.get("op") == "dmSetDisplayState" and e.get("state") == 3]
+    if not blanked:
+        return "the display was never blanked"
+    window = (blanked[0] - seconds * 1e6, blanked[0])
     presents = {}
     latencies = []
     shown = 0
@@ -56,20 +158,58 @@ def main():
         if entry.get("op") == "dmPresentSurface" and "seq" in entry:
             presents[entry["seq"]] = entry["t_us"]
         scanout = entry.get("scanout")
-        if scanout and window[0] <= entry["t_us"] <= window[1]:
+        if scanout and scanout["display"] == 0 and window[0] <= entry["t_us"] < window[1]:
             shown += 1
             if scanout["seq"] in presents:
                 latencies.append((entry["t_us"] - presents[scanout["seq"]]) / 1000.0)
-    window_seconds = (window[1] - window[0]) / 1e6
-    vblanks = window_seconds * 90.0
-    latencies.sort()
-    p99 = latencies[min(len(latencies) - 1, int(0.99 * len(latencies)))] if latencies else float("nan")
-    print(f"window: {window_seconds:.1f} s at 90 Hz, about {vblanks:.0f} vblanks")
-    print(f"frames shown: {shown} ({100.0 * shown / vblanks:.1f}% of vblanks)")
-    if latencies:
-        print(f"present-to-scan-out latency: median {statistics.median(latencies):.2f} ms, p99 {p99:.2f} ms")
-    print(f"processor time while running: {(cpu_run_end - cpu_start) / (run_end - run_start):.3f} s/s")
-    print(f"processor time while paused:  {(cpu_pause_end - cpu_pause_start) / (pause_end - pause_start):.3f} s/s")
+    return {
+        "shown": shown / (seconds * rate),
+        "median": statistics.median(latencies) if latencies else float("nan"),
+        "p99": percentile(latencies, 0.99) if latencies else float("nan"),
+        "running": (cpu_run_end - cpu_start) / (run_end - run_start),
+        "paused": (cpu_pause_end - cpu_pause_start) / (pause_end - pause_start),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--tool", default=os.path.join(REPO, "build/default/bin/vrdisptest"))
+    parser.add_argument("--config", action="append",
+                        help="pacing configuration (repeatable; default: every bench/pacing/*.json)")
+    parser.add_argument("--command", help="the tool's arguments, measured instead of the configurations' tests")
+    parser.add_argument("--seconds", type=float, default=20.0, help="running time measured (default 20)")
+    parser.add_argument("--pause-seconds", type=float, default=5.0, help="paused time measured (default 5)")
+    parser.add_argument("--picture", help="picture of the image test (default: a generated 1024x1024 PNG)")
+    options = parser.parse_args()
+
+    configs = options.config or sorted(glob.glob(os.path.join(REPO, "bench/pacing/*.json")))
+    with tempfile.TemporaryDirectory() as folder:
+        picture = options.picture
+        if picture is None:
+            picture = os.path.join(folder, "picture.png")
+            write_picture(picture)
+        print(f"{options.seconds:.0f} s running, {options.pause_seconds:.0f} s blanked per test; "
+              f"load average at start {os.getloadavg()[0]:.2f}")
+        print(f"| mode | test | shown | latency median | latency p99 | period | cpu running | cpu paused |")
+        print(f"|---|---|---|---|---|---|---|---|")
+        for path in configs:
+            with open(path) as config_file:
+                pacing = json.load(config_file)
+            config, rate = driver_config(pacing)
+            if options.command:
+                tests = [(options.command, shlex.split(options.command))]
+            else:
+                tests = [(name, TESTS[name]) for name in pacing["tests"]]
+            for name, args in tests:
+                args = [arg.replace("{picture}", picture) for arg in args]
+                result = measure(options.tool, args, config, rate, options.seconds, options.pause_seconds)
+                if isinstance(result, str):
+                    print(f"| {pacing['mode']} | {name} | {result} | | | | | |")
+                else:
+                    print(f"| {pacing['mode']} | {name} | {100 * result['shown']:.1f}% | {result['median']:.2f} ms "
+                          f"| {result['p99']:.2f} ms | {1000 / rate:.2f} ms | {result['running']:.3f} s/s "
+                          f"| {result['paused']:.3f} s/s |")
+                sys.stdout.flush()
 
 
 if __name__ == "__main__":

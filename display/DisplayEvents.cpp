@@ -1,8 +1,9 @@
 #include "display/DisplayEvents.h"
 
 #include <cstdio>
+#include <initializer_list>
 
-#include "app/Globals.h"
+#include "app/DisplayPause.h"
 #include "display/Zvapi.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool derudiZivuUnregisterEventCallbacks(EventRegistrationHandles& handles) {
 void hotplugCallback(uint32_t displayId, int32_t connected, uint64_t callbackParam) {
     if (!isForThisDisplay(displayId, callbackParam)) return;
     printf("\n~~Detected %s on displayId=0x%x~~\n", connected != 0 ? "connection" : "disconnection", displayId);
-    g_displayPaused = (connected == 0);
+    setPauseReason(PauseReason::Unplugged, connected == 0);
 }
 
 void hdcpLinkFailedCallback(uint32_t displayId, int32_t error, uint64_t callbackParam) {

@@ -5,8 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <thread>
-
+#include "app/DisplayPause.h"
 #include "app/Globals.h"
 #include "display/Zvapi.h"
 #include "present/FrameNotifier.h"
@@ -41,10 +40,10 @@ public:
         }
 
         while (!m_context.bQuit) {
-            // Paused: nothing is rendered or presented until the display is back; give the core away
-            // between the tests of the two flags.
+            // Paused: nothing is rendered or presented until the display is back. Rest meanwhile; the
+            // wait ends as soon as the pause lifts, and often enough to see the quit flag.
             if (g_displayPaused) {
-                std::this_thread::yield();
+                waitWhileDisplayPaused(kPausedRecheckMs);
                 continue;
             }
             if (m_notify) notifier.WaitForTick();
@@ -63,6 +62,7 @@ public:
 
 private:
     static constexpr DWORD kEventTimeoutMs = 1000;
+    static constexpr uint32_t kPausedRecheckMs = 20;
 
     // The present event paces the frames; without it the vsync event does. True for the present event.
     bool getWaitEvent() {

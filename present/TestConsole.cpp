@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/Globals.h"
+#include "app/DisplayPause.h"
 #include "display/Zvapi.h"
 #include "present/ConsoleKeys.h"
 
@@ -19,15 +19,22 @@ void printMenu(const ConsoleExtras* extras) {
     fflush(stdout);
 }
 
-// The paused flag goes up before the display goes dark and comes down only once it shows again, so the
-// worker never presents to a display that is off.
+// A reason to pause goes up before the display goes dark and comes down only once it shows again, so the
+// worker never presents to a display that is off. Off and blanked are separate reasons: unblanking a
+// display that is off, or switching on one that is blanked or unplugged, leaves the worker paused.
 void setDisplayState(const DisplayEntry& display, uint32_t state) {
     const bool darkening = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_BLANK;
-    if (darkening) g_displayPaused = true;
+    const PauseReason reason =
+        state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_ON ? PauseReason::SwitchedOff : PauseReason::Blanked;
+    if (darkening) setPauseReason(reason, true);
     const ZvStatus status = dmSetDisplayState(&display, state);
-    if (status != ZV_OK)
+    if (status != ZV_OK) {
         fprintf(stderr, "runTestConsole: Failed to set display state %u with error=0x%x\n", state, status);
-    if (!darkening) g_displayPaused = false;
+        // The display kept the state it had, and so does the reason.
+        if (darkening) setPauseReason(reason, false);
+        return;
+    }
+    if (!darkening) setPauseReason(reason, false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "CallTrace.h"
 #include "ConfigParser.h"
 #include "DefaultConfig.h"
+#include "ScanoutTraceSink.h"
 #include "SteadyClock.h"
 #include "Status.h"
 
@@ -47,8 +48,14 @@ Driver::Driver(DriverOptions options)
         m_displays.push_back(std::move(state));
     }
     m_adapters.resize(m_config.gpus.size());
-    // The timing thread first: scripted events may wake it as soon as the dispatcher runs.
-    m_timing = std::make_unique<TimingThread>(*m_clock, [this](Clock::time_point now) { return AdvanceTime(now); });
+    // The scan-out thread wakes the timing thread to let go of the pixels it is done with.
+    m_scanout = std::make_unique<ScanoutThread>([this] { m_timing->Wake(); });
+    if (m_trace.Enabled()) {
+        m_scanout->AddSink(std::make_shared<ScanoutTraceSink>(m_trace));
+    }
+    // The timing thread before the dispatcher: scripted events may wake it as soon as it runs.
+    m_timing = std::make_unique<TimingThread>(
+        *m_clock, [this](Clock::time_point now) { return AdvanceTime(now); }, [this] { FinishScanouts(); });
     m_events = std::make_unique<EventDispatcher>(
         m_config.events, [this](const EventConfig& event) { return ApplyEvent(event); }, m_trace);
 }
@@ -65,7 +72,8 @@ void Driver::Shutdown(ShutdownCause cause) {
         }
         m_shutDown = true;
     }
-    m_timing->Stop();
+    m_timing->Stop();  // the frames latched so far are through the scan-out sinks
+    m_scanout->Stop();
     m_events->Stop();
 
     std::lock_guard lock(m_mutex);
@@ -98,6 +106,18 @@ void Driver::Shutdown(ShutdownCause cause) {
     }
     m_surfaces.clear();
     m_notifiers.Clear();
+}
+
+void Driver::AddScanoutSink(std::shared_ptr<ScanoutSink> sink) {
+    m_scanout->AddSink(std::move(sink));
+}
+
+void Driver::RemoveScanoutSink(const ScanoutSink* sink) {
+    m_scanout->RemoveSink(sink);
+}
+
+void Driver::WaitForScanouts() {
+    m_scanout->WaitIdle();
 }
 
 std::optional<ZvStatus> Driver::Gate(CallTrace& call) {

@@ -12,6 +12,8 @@
 #include "EventDispatcher.h"
 #include "FaultTable.h"
 #include "NotifierTable.h"
+#include "PixelHolds.h"
+#include "ScanoutThread.h"
 #include "Surface.h"
 #include "TimingThread.h"
 #include "Trace.h"
@@ -41,6 +43,11 @@ class Driver {
     // False when the configuration file was rejected: every operation then fails with
     // kStatusInvalidConfiguration.
     bool configValid() const { return m_configValid; }
+    // Whoever watches the frames shown; the trace's checksum line is one when tracing is on.
+    void AddScanoutSink(std::shared_ptr<ScanoutSink> sink);
+    void RemoveScanoutSink(const ScanoutSink* sink);
+    // Returns once every frame latched so far has been through the scan-out sinks.
+    void WaitForScanouts();
     // Stops the driver's threads, writes the trace summary and gives back whatever the caller left
     // (surfaces, registrations, events, notifiers, devices); later calls do nothing. At process exit
     // the summary's leaks are zero and what was given back is under "releasedAtExit".
@@ -81,15 +88,11 @@ class Driver {
     ZvStatus ZvUnregisterEventCallback(uint64_t handle);
 
   private:
-    // A frame that latched, for the trace: read and checked after the driver's mutex is let go.
-    struct Scanout {
-        size_t display;
-        ZvSurfaceHandle surface;
-        uint64_t seq;
+    // A frame that latched, for the scan-out sinks: its pixels are held and handed over after the
+    // driver's mutex is let go.
+    struct Latched {
+        ScanoutFrame frame;
         Microsoft::WRL::ComPtr<ID3D12Resource> texture;  // null: blanked
-        DXGI_FORMAT format;
-        uint32_t width;
-        uint32_t height;
     };
     struct Counters {
         uint64_t presents = 0;
@@ -129,8 +132,12 @@ class Driver {
     // waiting for it is not left waiting for a vblank that will not come.
     void ReplacePending(DisplayState& state);
     void DiscardPending(DisplayState& state);
-    void Vblank(DisplayState& state, size_t index, std::vector<Scanout>& scanouts);
-    void WriteScanout(const Scanout& scanout);
+    void Vblank(DisplayState& state, size_t index, Clock::time_point at, std::vector<Latched>& latched);
+    // On the timing thread: holds the frames' pixels and hands them to the scan-out thread, and lets
+    // go of the pixels of the frames it is done with.
+    void HandOverScanouts(std::vector<Latched>& latched);
+    // On the timing thread as it ends: waits for the scan-out and lets go of every hold.
+    void FinishScanouts();
     // Gives back what an acquisition holds: events, fence, device; the mode and vblanks stop.
     void ReleaseAcquisition(DisplayState& state);
 
@@ -153,6 +160,9 @@ class Driver {
     bool m_shutDown = false;
 
     // Last: their threads call AdvanceTime and ApplyEvent, so they stop before the members above go.
+    // The scan-out thread reads pixels the timing thread holds (only that thread touches m_holds).
+    PixelHolds m_holds;
+    std::unique_ptr<ScanoutThread> m_scanout;
     std::unique_ptr<TimingThread> m_timing;
     std::unique_ptr<EventDispatcher> m_events;
 };

@@ -2,15 +2,12 @@
 // scan the frame out; frame notifiers tick. Runs on the timing thread.
 #include "Driver.h"
 
-#include "ScanoutCrc.h"
-
-#include <cstdio>
 
 namespace sim {
 
 std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
     std::optional<Clock::time_point> next = m_notifiers.Advance(now);
-    std::vector<Scanout> scanouts;
+    std::vector<Latched> latched;
     {
         std::lock_guard lock(m_mutex);
         for (size_t i = 0; i < m_displays.size(); ++i) {
@@ -23,7 +20,7 @@ std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
             if (count > state.vblanksOfClock) {
                 m_counters.vblanks += count - state.vblanksOfClock;
                 state.vblanksOfClock = count;
-                Vblank(state, i, scanouts);
+                Vblank(state, i, state.vblank->Deadline(count), latched);
             }
             Clock::time_point deadline = state.vblank->Deadline(state.vblanksOfClock + 1);
             if (!next || deadline < *next) {
@@ -31,10 +28,9 @@ std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
             }
         }
     }
-    // Pixels are read without the driver's lock: a present meanwhile must not wait for a checksum.
-    for (const Scanout& scanout : scanouts) {
-        WriteScanout(scanout);
-    }
+    // Pixels are held without the driver's lock, and read on the scan-out thread: neither a present
+    // nor the next vblank waits for a checksum.
+    HandOverScanouts(latched);
     return next;
 }
 
@@ -66,7 +62,7 @@ void Driver::DiscardPending(DisplayState& state) {
     }
 }
 
-void Driver::Vblank(DisplayState& state, size_t index, std::vector<Scanout>& scanouts) {
+void Driver::Vblank(DisplayState& state, size_t index, Clock::time_point at, std::vector<Latched>& latched) {
     if (state.pending && state.fence->GetCompletedValue() >= state.pending->fenceValue) {
         PendingPresent frame = *state.pending;
         state.pending.reset();
@@ -74,11 +70,19 @@ void Driver::Vblank(DisplayState& state, size_t index, std::vector<Scanout>& sca
         if (state.presentEvent) {
             SetEvent(state.presentEvent);
         }
-        if (m_trace.Enabled()) {
+        if (m_scanout->HasSinks()) {
             // Destroying a surface drops its waiting frame, so the surface is still there.
             const Surface& surface = m_surfaces.at(frame.surface);
-            scanouts.push_back({index, frame.surface, frame.seq, state.blanked ? nullptr : surface.texture,
-                                surface.format, surface.width, surface.height});
+            ScanoutFrame shown;
+            shown.display = index;
+            shown.surface = frame.surface;
+            shown.seq = frame.seq;
+            shown.latchedAt = at;
+            shown.format = surface.format;
+            shown.width = surface.width;
+            shown.height = surface.height;
+            shown.blanked = state.blanked;
+            latched.push_back({shown, state.blanked ? nullptr : surface.texture});
         }
     }
     if (state.vsyncEvent) {
@@ -86,21 +90,25 @@ void Driver::Vblank(DisplayState& state, size_t index, std::vector<Scanout>& sca
     }
 }
 
-void Driver::WriteScanout(const Scanout& scanout) {
-    std::optional<uint32_t> crc;
-    if (scanout.texture) {
-        crc = SurfaceCrc(scanout.texture.Get());
-    } else if (std::optional<SurfaceFormat> format = SurfaceFormatFromDxgi(scanout.format)) {
-        crc = BlackFrameCrc(*format, scanout.width, scanout.height);
+void Driver::HandOverScanouts(std::vector<Latched>& latched) {
+    for (ID3D12Resource* done : m_scanout->TakeFinished()) {
+        m_holds.Release(done);
     }
-    nlohmann::ordered_json fields = {
-        {"display", scanout.display}, {"surface", scanout.surface}, {"seq", scanout.seq}, {"crc32", nullptr}};
-    if (crc) {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", *crc);
-        fields["crc32"] = hex;
+    for (Latched& frame : latched) {
+        std::optional<SwPixels> pixels;
+        if (frame.texture) {
+            pixels = m_holds.Hold(frame.texture.Get());
+        }
+        m_scanout->Post(frame.frame, pixels, pixels ? frame.texture.Get() : nullptr);
     }
-    m_trace.Write({{"scanout", fields}});
+}
+
+void Driver::FinishScanouts() {
+    m_scanout->WaitIdle();
+    for (ID3D12Resource* done : m_scanout->TakeFinished()) {
+        m_holds.Release(done);
+    }
+    m_holds.ReleaseAll();
 }
 
 }  // namespace sim

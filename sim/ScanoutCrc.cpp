@@ -31,17 +31,4 @@ uint32_t BlackFrameCrc(const SurfaceFormat& format, uint32_t width, uint32_t hei
     return crc;
 }
 
-std::optional<uint32_t> SurfaceCrc(ID3D12Resource* surface) {
-    SwPixels pixels{};
-    if (FAILED(SwLockPixels(surface, &pixels))) {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> crc;
-    if (std::optional<SurfaceFormat> format = SurfaceFormatFromDxgi(pixels.format)) {
-        crc = PixelsCrc(pixels, format->bytesPerPixel);
-    }
-    SwUnlockPixels(surface);
-    return crc;
-}
-
 }  // namespace sim

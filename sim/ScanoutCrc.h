@@ -4,11 +4,7 @@
 
 #include "SurfaceFormat.h"
 
-#include <windows.h>
-#include <d3d12.h>
-
 #include <cstdint>
-#include <optional>
 
 struct SwPixels;
 
@@ -17,7 +13,5 @@ namespace sim {
 uint32_t PixelsCrc(const SwPixels& pixels, uint32_t bytesPerPixel);
 // What a blanked display shows: opaque black of the format, width x height.
 uint32_t BlackFrameCrc(const SurfaceFormat& format, uint32_t width, uint32_t height);
-// Reads a surface's pixels through the software GPU's scan-out hook; none if it cannot be read.
-std::optional<uint32_t> SurfaceCrc(ID3D12Resource* surface);
 
 }  // namespace sim

@@ -2,8 +2,8 @@
 
 namespace sim {
 
-TimingThread::TimingThread(Clock& clock, Advance advance)
-    : m_clock(clock), m_advance(std::move(advance)), m_thread(&TimingThread::Run, this) {}
+TimingThread::TimingThread(Clock& clock, Advance advance, std::function<void()> finish)
+    : m_clock(clock), m_advance(std::move(advance)), m_finish(std::move(finish)), m_thread(&TimingThread::Run, this) {}
 
 TimingThread::~TimingThread() {
     Stop();
@@ -39,6 +39,10 @@ void TimingThread::Run() {
         if (!m_stop && !m_woken) {
             m_clock.WaitUntil(lock, m_wake, next);
         }
+    }
+    lock.unlock();
+    if (m_finish) {
+        m_finish();
     }
 }
 

@@ -18,8 +18,9 @@ class TimingThread {
     // Does everything due by `now`; returns the next deadline, if there is one.
     using Advance = std::function<std::optional<Clock::time_point>(Clock::time_point now)>;
 
-    // Starts the thread; `clock` must outlive it.
-    TimingThread(Clock& clock, Advance advance);
+    // Starts the thread; `clock` must outlive it. `finish`, if given, runs on the thread after its
+    // last step (what the thread took that only it may give back).
+    TimingThread(Clock& clock, Advance advance, std::function<void()> finish = {});
     ~TimingThread();
     TimingThread(const TimingThread&) = delete;
     TimingThread& operator=(const TimingThread&) = delete;
@@ -33,6 +34,7 @@ class TimingThread {
 
     Clock& m_clock;
     Advance m_advance;
+    std::function<void()> m_finish;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_woken = false;

@@ -60,13 +60,25 @@ void Trace::Write(const nlohmann::ordered_json& fields) {
     if (!m_file) {
         return;
     }
-    // Stamped under the lock so the file's lines are in time order.
+    // Stamped under the lock so the lines stamped now are in time order.
     std::lock_guard lock(m_mutex);
+    WriteLocked(fields, Clock::now());
+}
+
+void Trace::Write(const nlohmann::ordered_json& fields, Clock::time_point at) {
+    if (!m_file) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    WriteLocked(fields, at);
+}
+
+void Trace::WriteLocked(const nlohmann::ordered_json& fields, Clock::time_point at) {
     if (m_failed) {
         return;
     }
     nlohmann::ordered_json line;
-    line["t_us"] = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_start).count();
+    line["t_us"] = std::chrono::duration_cast<std::chrono::microseconds>(at - m_start).count();
     for (const auto& item : fields.items()) {
         line[item.key()] = item.value();
     }

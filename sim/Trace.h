@@ -31,8 +31,10 @@ class Trace {
     bool Enabled() const { return m_file != nullptr && !m_failed; }
     const std::string& error() const { return m_error; }
 
-    // Writes {"t_us": ..., <fields in order>}.
+    // Writes {"t_us": ..., <fields in order>}, stamped now.
     void Write(const nlohmann::ordered_json& fields);
+    // The same stamped with an earlier time `at`: a line about something that happened then.
+    void Write(const nlohmann::ordered_json& fields, Clock::time_point at);
 
   private:
     std::mutex m_mutex;
@@ -42,6 +44,8 @@ class Trace {
     Report m_report;
     std::string m_error;
     std::atomic<bool> m_failed{false};  // a write failed: nothing more is written
+
+    void WriteLocked(const nlohmann::ordered_json& fields, Clock::time_point at);
 };
 
 }  // namespace sim

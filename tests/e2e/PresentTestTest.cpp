@@ -203,6 +203,108 @@ TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
     EXPECT_EQ(states, std::vector<int>({1, 0}));
 }
 
+// One step of a pause case: a key typed (done once the driver has its display state) or a scripted
+// event waited for.
+struct PauseStep {
+    std::string key;    // "1" to "4", or empty
+    std::string event;  // "unplug" or "plug", or empty
+};
+
+struct PauseCase {
+    const char* name;
+    json events;                   // the driver's scripted events
+    std::vector<PauseStep> pause;  // the first pauses the worker; after the last the display is still dark
+    PauseStep resume;              // lifts the last reason that holds
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+int displayStateOfKey(const std::string& key) {
+    if (key == "1") return 0;
+    if (key == "2") return 1;
+    return key == "3" ? 3 : 2;
+}
+
+// The trace index of the line a step leads to, once it is written; -1 after 10 s.
+long takeStep(InteractiveProcess& tool, const SimFiles& sim, const PauseStep& step) {
+    if (!step.key.empty()) tool.send(step.key + "\n");
+    const auto isStepLine = [&step](const json& entry) {
+        if (!step.key.empty())
+            return entry.value("op", "") == "dmSetDisplayState" && entry.value("state", -1) == displayStateOfKey(step.key);
+        return entry.contains("event") && entry["event"].is_object() && entry["event"].value("type", "") == step.event;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        const auto entries = traceEntries(sim);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (isStepLine(entries[i])) return static_cast<long>(i);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+}
+
+json scriptedEvent(const std::string& type, const std::string& trigger, int after) {
+    return json{{"type", type}, {"display", 0}, {trigger, after}};
+}
+
+class PresentPause : public testing::TestWithParam<PauseCase> {};
+
+// Unplugged, switched off and blanked are separate reasons to pause: lifting one leaves the worker
+// paused while another holds, and it renders again once the last one is lifted.
+TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
+    const PauseCase& c = GetParam();
+    json config = presentConfig();
+    config["events"] = c.events;
+    SimFiles sim;
+    sim.setConfig(config.dump());
+    InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env());
+    ASSERT_TRUE(waitForLine(sim.trace, [](const std::string& line) { return isScanout(line, 2); }));
+    std::vector<long> stepLines;
+    for (const PauseStep& step : c.pause) {
+        stepLines.push_back(takeStep(tool, sim, step));
+        ASSERT_GE(stepLines.back(), 0) << "no trace line for step " << step.key << step.event;
+    }
+    ASSERT_TRUE(std::is_sorted(stepLines.begin(), stepLines.end())) << "steps out of order: the machine was too slow";
+    // A worker that wrongly went on would present dozens of frames meanwhile.
+    if (!c.resume.key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long resumedAt = takeStep(tool, sim, c.resume);
+    ASSERT_GT(resumedAt, stepLines.back());
+    uint64_t lastSeqBefore = 0;
+    auto entries = traceEntries(sim);
+    for (long i = 0; i < resumedAt; ++i) {
+        if (entries[i].value("op", "") == "dmPresentSurface" && entries[i].contains("seq"))
+            lastSeqBefore = entries[i]["seq"];
+    }
+    EXPECT_TRUE(waitForLine(sim.trace, [lastSeqBefore](const std::string& line) {
+        return isScanout(line, static_cast<int>(lastSeqBefore) + 1);
+    })) << "no frame shown once the last reason was lifted";
+    tool.send("q\n");
+    tool.finish();
+
+    entries = traceEntries(sim);
+    int presentsWhilePaused = 0;
+    for (long i = stepLines.front(); i < resumedAt; ++i) {
+        presentsWhilePaused += entries[i].value("op", "") == "dmPresentSurface" ? 1 : 0;
+    }
+    EXPECT_LE(presentsWhilePaused, 1) << "at most the frame in flight when the pause began";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, PresentPause,
+    testing::Values(
+        PauseCase{"SwitchedOnWhileUnplugged",
+                  json::array({scriptedEvent("unplug", "afterPresents", 3), scriptedEvent("plug", "afterMs", 2500)}),
+                  {{"", "unplug"}, {"1", ""}},
+                  {"", "plug"}},
+        PauseCase{"UnblankedWhileOff", json::array(), {{"2", ""}, {"4", ""}}, {"1", ""}},
+        PauseCase{"SwitchedOnWhileBlanked", json::array(), {{"3", ""}, {"1", ""}}, {"4", ""}},
+        PauseCase{"PluggedInWhileOff",
+                  json::array({scriptedEvent("unplug", "afterMs", 2000), scriptedEvent("plug", "afterMs", 2300)}),
+                  {{"2", ""}, {"", "unplug"}, {"", "plug"}},
+                  {"1", ""}}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
+
 TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
     SimFiles sim;
     sim.setConfig(presentConfig().dump());

@@ -36,6 +36,9 @@ sim::Driver& DriverHarness::driver() {
 }
 
 std::vector<json> DriverHarness::TraceLines() const {
+    if (m_driver) {
+        m_driver->WaitForScanouts();  // frames latched so far have their lines
+    }
     std::vector<json> lines;
     for (const std::string& line : vrdtest::readLines(tracePath)) {
         lines.push_back(json::parse(line));

@@ -40,7 +40,7 @@ class DriverHarness {
     std::unique_ptr<sim::Driver> MakeDriver();
     sim::Driver& driver();
 
-    // The trace so far, one object per line.
+    // The trace so far, one object per line, with the scan-out lines of every frame latched so far.
     std::vector<json> TraceLines() const;
     std::vector<std::string> reports() const;
 
