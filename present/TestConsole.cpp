@@ -28,12 +28,8 @@ void setDisplayState(const DisplayEntry& display, uint32_t state) {
         state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_ON ? PauseReason::SwitchedOff : PauseReason::Blanked;
     if (darkening) setPauseReason(reason, true);
     const ZvStatus status = dmSetDisplayState(&display, state);
-    if (status != ZV_OK) {
+    if (status != ZV_OK)
         fprintf(stderr, "runTestConsole: Failed to set display state %u with error=0x%x\n", state, status);
-        // The display kept the state it had, and so does the reason.
-        if (darkening) setPauseReason(reason, false);
-        return;
-    }
     if (!darkening) setPauseReason(reason, false);
 }
 
