@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -154,6 +155,7 @@ TEST_P(FaultSweep, EveryFaultedRunEndsCleanly) {
         });
     }
     for (std::thread& worker : pool) worker.join();
+    std::printf("%s: %zu cells over %zu operations\n", command.name, cells.size(), calls.size());
     EXPECT_THAT(failures, testing::IsEmpty()) << cells.size() << " cells";
 }
 

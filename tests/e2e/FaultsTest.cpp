@@ -45,7 +45,9 @@ ProcessResult runBounded(const SimFiles& sim, const std::vector<std::string>& ar
     std::map<std::string, std::string> env = sim.env();
     for (const auto& [name, value] : extraEnv) env[name] = value;
     InteractiveProcess tool(toolPath(), args, env);
-    if (frames > 0) EXPECT_TRUE(waitForScanouts(sim, frames)) << frames << " frames did not reach the display";
+    if (frames > 0) {
+        EXPECT_TRUE(waitForScanouts(sim, frames)) << frames << " frames did not reach the display";
+    }
     tool.send(input);
     ProcessResult result;
     EXPECT_TRUE(tool.finishWithin(kTimeoutMs, result)) << "the tool hung; stderr so far: " << result.err;
@@ -103,15 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "zvapi-sim: .*/config.json: cannot read: not a regular file\n" + kListingFails},
         BadInput{"StateNestedTooDeep",
                  [](SimFiles& s) {
-                     writeFile(s.state, R"({"enabledVendors":)" + std::string(100000, '[') +
-                                            std::string(100000, ']') + "}");
+                     writeFile(s.state, R"({"enabledVendors":)" + std::string(5000, '[') +
+                                            std::string(5000, ']') + "}");
                  },
                  "zvapi-sim: .*/state.json: state file ignored \\(not JSON: byte 50: nested deeper than 32 "
                  "levels\\); starting from the configured direct-mode setting\n"},
-        BadInput{"StateValueOfAMegabyte",
-                 [](SimFiles& s) { writeFile(s.state, R"({"enabledVendors":[")" + std::string(1 << 20, 'x') + "\"]}"); },
+        BadInput{"StateValueTooLongToQuote",
+                 [](SimFiles& s) { writeFile(s.state, R"({"enabledVendors":[")" + std::string(30000, 'x') + "\"]}"); },
                  "zvapi-sim: .*/state.json: state file ignored \\(enabledVendors holds \"x{39}\\.\\.\\.\\); "
                  "starting from the configured direct-mode setting\n"},
+        BadInput{"StateOfAMegabyte",
+                 [](SimFiles& s) {
+                     writeFile(s.state, "");
+                     std::filesystem::resize_file(s.state, 1 << 20);
+                 },
+                 "zvapi-sim: .*/state.json: state file ignored \\(larger than 65536 bytes\\); starting from the "
+                 "configured direct-mode setting\n"},
         BadInput{"TraceIsAFifo", [](SimFiles& s) { makeFifo(s.trace); },
                  "zvapi-sim: .*/trace.jsonl: cannot open trace file: not a regular file\n"},
         BadInput{"TraceIsAFullDevice", [](SimFiles& s) { s.trace = "/dev/full"; },
