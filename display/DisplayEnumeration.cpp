@@ -112,7 +112,8 @@ bool derudiZivuEnumDisplays() {
             continue;
         }
         // LONG and DWORD are 32 bits wide but not int on every compiler.
-        printf("        adapter LUID: { 0x%x, 0x%x }\n", static_cast<unsigned>(displayProprties.adapterLuid.HighPart),
+        printf("        adapter LUID: { 0x%x, 0x%x }\n",
+               static_cast<unsigned>(displayProprties.adapterLuid.HighPart),
                static_cast<unsigned>(displayProprties.adapterLuid.LowPart));
         printRawEdid(displayProprties);
     }

@@ -191,8 +191,9 @@ void D3D12RenderImage::UploadPicture(DecodedPicture& picture, ComPtr<ID3D12Resou
     srvDesc.Texture2D.MipLevels = 1;
     srvDesc.Texture2D.PlaneSlice = 0;
     srvDesc.Texture2D.ResourceMinLODClamp = 0.0f;
-    m_device->CreateShaderResourceView(m_texture.Get(), &srvDesc,
-                                       ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
+    m_device->CreateShaderResourceView(
+        m_texture.Get(), &srvDesc,
+        ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
 
     // Already in the upload buffer.
     picture.decodedImage.reset();
@@ -227,7 +228,8 @@ void D3D12RenderImage::Render() {
     const D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle = BeginFrame();
     ID3D12DescriptorHeap* ppHeaps[] = {m_srvHeap.Get()};
     m_commandList->SetDescriptorHeaps(1, ppHeaps);
-    m_commandList->SetGraphicsRootDescriptorTable(0, ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetGPUDescriptorHandleForHeapStart));
+    m_commandList->SetGraphicsRootDescriptorTable(
+        0, ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetGPUDescriptorHandleForHeapStart));
     SetViewportAndScissor();
 
     // Before the first draw, so the frame that serves the request already shows the new picture.

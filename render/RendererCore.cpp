@@ -50,7 +50,8 @@ void RendererCore::CreateRtvHeap() {
 void RendererCore::CreateRenderTargetViews(DXGI_FORMAT format) {
     // The descriptor size is the device's to choose: view i lies i increments after the heap start.
     const UINT increment = m_device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-    CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
+    CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(
+        ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
     D3D12_RENDER_TARGET_VIEW_DESC rtvDesc = {};
     rtvDesc.Format = format;
     rtvDesc.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
@@ -171,7 +172,8 @@ D3D12_CPU_DESCRIPTOR_HANDLE RendererCore::BeginFrame() {
                  __LINE__);
 
     const CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(
-        ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart), static_cast<INT>(m_frameIndex),
+        ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart),
+        static_cast<INT>(m_frameIndex),
         m_device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV));
     m_commandList->OMSetRenderTargets(1, &rtvHandle, TRUE, nullptr);
     m_commandList->SetGraphicsRootSignature(m_rootSignature.Get());

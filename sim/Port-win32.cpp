@@ -15,7 +15,8 @@ namespace sim {
 
 HRESULT PortGpuAdapter(const GpuConfig&, size_t index, IDXGIAdapter1** adapter) {
     Microsoft::WRL::ComPtr<IDXGIFactory1> factory;
-    HRESULT hr = CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.GetAddressOf()));
+    HRESULT hr =
+        CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.GetAddressOf()));
     if (FAILED(hr)) {
         return hr;
     }

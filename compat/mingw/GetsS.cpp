@@ -9,7 +9,8 @@
 namespace {
 
 char* __cdecl GetsS(char* buffer, size_t size) {
-    if (!buffer || size == 0) return nullptr;
+    if (!buffer || size == 0)
+        return nullptr;
     _lock_file(stdin);
     size_t length = 0;
     bool tooLong = false;
@@ -24,7 +25,8 @@ char* __cdecl GetsS(char* buffer, size_t size) {
     }
     _unlock_file(stdin);
     buffer[tooLong ? 0 : length] = '\0';
-    if (atEnd || tooLong) return nullptr;
+    if (atEnd || tooLong)
+        return nullptr;
     return buffer;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 bool ReadSource(const char* path, std::string& text) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
 }
@@ -23,7 +24,8 @@ bool ReadSource(const char* path, std::string& text) {
 bool WriteHeader(const char* path, const char* name, const char* source, const unsigned char* bytes,
                  size_t size) {
     FILE* file = std::fopen(path, "w");
-    if (!file) return false;
+    if (!file)
+        return false;
     std::fprintf(file,
                  "// Generated from %s by the shader build step (D3DCompile); do not edit.\n"
                  "#pragma once\n\n"
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
         messages->Release();
     }
     if (FAILED(hr) || !code) {
-        std::fprintf(stderr, "%s: %s failed to compile (0x%08lx)\n", argv[0], source, static_cast<unsigned long>(hr));
+        std::fprintf(stderr, "%s: %s failed to compile (0x%08lx)\n", argv[0], source,
+                     static_cast<unsigned long>(hr));
         return 1;
     }
     const auto* bytes = static_cast<const unsigned char*>(code->GetBufferPointer());

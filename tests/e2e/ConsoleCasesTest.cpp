@@ -25,13 +25,17 @@ struct ConsoleCase {
 };
 
 // Test listings show the case by its name.
-void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string joinText(const json& text, const json& texts) {
-    if (text.is_string()) return text.get<std::string>();
+    if (text.is_string())
+        return text.get<std::string>();
     std::string joined;
     for (const json& piece : text) {
-        joined += piece.is_string() ? piece.get<std::string>() : joinText(texts.at(piece.at("text").get<std::string>()), texts);
+        joined += piece.is_string() ? piece.get<std::string>()
+                                    : joinText(texts.at(piece.at("text").get<std::string>()), texts);
     }
     return joined;
 }
@@ -47,7 +51,8 @@ std::vector<ConsoleCase> loadCases() {
         c.env = entry.value("env", std::map<std::string, std::string>{});
         if (entry.contains("config")) {
             json config = file.at("configs").at(entry.at("config").get<std::string>());
-            if (entry.contains("faults")) config["faults"] = entry.at("faults");
+            if (entry.contains("faults"))
+                config["faults"] = entry.at("faults");
             c.config = config.dump();
         }
         c.driver = entry.value("driver", true);
@@ -64,7 +69,8 @@ class Console : public testing::TestWithParam<ConsoleCase> {};
 TEST_P(Console, PrintsExactTextAndExitCode) {
     const ConsoleCase& c = GetParam();
     SimFiles sim;
-    if (!c.config.empty()) sim.setConfig(c.config);
+    if (!c.config.empty())
+        sim.setConfig(c.config);
     auto env = sim.env();
     for (const auto& [name, value] : c.env) env[name] = value;
     // Without the driver: the tool and the platform library alone in a folder.
