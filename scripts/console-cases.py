@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the shared console cases (tests/e2e/console_cases.json) against the Windows build under Wine.
 
-    console-cases.py <bin folder holding vrdisptest.exe and zvapi64.dll> <Wine prefix>
+    console-cases.py <bin folder holding vrdisptest.exe and zvapi64.dll> <Wine prefix> [name regex]
 
 Each case runs in a fresh folder with the driver's state, trace and configuration files inside it.
 Both outputs are compared with the expected text after "\\r\\n" -> "\\n" (the Windows C runtime writes
@@ -25,6 +25,7 @@ WINE_RUN = os.path.join(HERE, "wine-run.sh")
 CONTROLLED = ["DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE", "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
               "XDG_STATE_HOME", "LOCALAPPDATA"]
 NO_DEBUG_LAYER = b"Failed to initialize DirectX12 debug interface\r\r\n"
+RUN_TIMEOUT = 60  # seconds; a run took 5 to 20 on a busy two-core machine
 LUID_LINE = re.compile(r"^(        adapter LUID: \{ )0x[0-9a-f]+, 0x[0-9a-f]+( \})$", re.M)
 
 
@@ -55,24 +56,33 @@ def run_case(case, data, bin_dir, prefix, work):
     exe = os.path.join(bin_dir, "vrdisptest.exe")
     if not case.get("driver", True):
         exe = shutil.copy(exe, folder)  # alone, without zvapi64.dll beside it
-    result = subprocess.run([WINE_RUN, prefix, exe] + case["args"], cwd=folder, env=env,
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    return result
+    command = [WINE_RUN, prefix, exe] + case["args"]
+    try:
+        return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=RUN_TIMEOUT), False
+    except subprocess.TimeoutExpired:
+        # Now and then a run under Wine does not end (not seen twice in a row): count it, run it again.
+        return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=RUN_TIMEOUT), True
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
-    bin_dir, prefix = sys.argv[1], sys.argv[2]
+    bin_dir, prefix = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     with open(CASES) as f:
         data = json.load(f)
+    if len(sys.argv) == 4:
+        data["cases"] = [c for c in data["cases"] if re.search(sys.argv[3], c["name"])]
     texts = data["texts"]
     work = tempfile.mkdtemp(prefix="console-cases.")
-    failures, luids, no_debug_layer, crlf_checked = [], 0, 0, False
+    failures, luids, no_debug_layer, crlf_checked, reruns = [], 0, 0, False, []
     try:
         for case in data["cases"]:
-            result = run_case(case, data, bin_dir, prefix, work)
+            result, rerun = run_case(case, data, bin_dir, prefix, work)
+            if rerun:
+                reruns.append(case["name"])
             out = result.stdout
             if out.startswith(NO_DEBUG_LAYER):
                 out = out[len(NO_DEBUG_LAYER):]
@@ -95,12 +105,15 @@ def main():
                     failures.append((case["name"], what, f"expected {want!r}\n      got {got!r}"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if len(sys.argv) == 3 and not crlf_checked:
+        failures.append(("(list)", "no case runs -h, whose raw line ends are checked", ""))
     for name, what, detail in failures:
         print(f"FAIL {name}: {what}\n      {detail}")
-    if not crlf_checked:
-        failures.append(("-h", "no case checks the raw line ends", ""))
-    print(f"console cases under Wine: {len(data['cases']) - len({f[0] for f in failures})} of {len(data['cases'])} passed"
-          f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer})")
+    failed = {f[0] for f in failures}
+    passed = sum(1 for c in data["cases"] if c["name"] not in failed)
+    print(f"console cases under Wine: {passed} of {len(data['cases'])} passed"
+          f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer};"
+          f" run again after {RUN_TIMEOUT} s without an end: {', '.join(reruns) or 'none'})")
     return 1 if failures else 0
 
 
