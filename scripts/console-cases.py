@@ -61,7 +61,8 @@ def run_case(case, data, bin_dir, prefix, work):
         return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=RUN_TIMEOUT), False
     except subprocess.TimeoutExpired:
-        # Now and then a run under Wine does not end (not seen twice in a row): count it, run it again.
+        # Now and then a run of the driver-loading cases does not end under Wine (cause not found yet):
+        # count it and run it once more.
         return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=RUN_TIMEOUT), True
 
