@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 TOOL := $(BUILD_DIR)/bin/vrdisptest
 
-.PHONY: all deps configure build build-tool run test clean format
+.PHONY: all deps configure build build-tool run test windows windows-check clean format
 
 all: build
 
@@ -29,6 +29,17 @@ run: build-tool
 
 test: build
 	ctest --preset $(PRESET)
+
+# The Windows build, cross-compiled with MinGW-w64: build/windows/bin/vrdisptest.exe and zvapi64.dll.
+# Its packages (MinGW-w64, Wine, Xvfb) come from their own install script.
+windows:
+	@bash scripts/install-windows-deps.sh
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+
+# The console cases under Wine, against the same expected output as the Linux end-to-end tests.
+windows-check: windows
+	@bash scripts/check-windows.sh build/windows
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

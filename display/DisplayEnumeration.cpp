@@ -111,8 +111,10 @@ bool derudiZivuEnumDisplays() {
             fprintf(stderr, "derudiZivuEnumDisplays: Failed to query for display properties");
             continue;
         }
-        printf("        adapter LUID: { 0x%x, 0x%x }\n", displayProprties.adapterLuid.HighPart,
-               displayProprties.adapterLuid.LowPart);
+        // LONG and DWORD are 32 bits wide but not int on every compiler.
+        printf("        adapter LUID: { 0x%x, 0x%x }\n",
+               static_cast<unsigned>(displayProprties.adapterLuid.HighPart),
+               static_cast<unsigned>(displayProprties.adapterLuid.LowPart));
         printRawEdid(displayProprties);
     }
     return true;

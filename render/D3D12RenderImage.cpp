@@ -11,6 +11,7 @@
 #include "image_ps.h"
 #include "image_vs.h"
 #include "render/CheckHResult.h"
+#include "render/ReturnedStruct.h"
 #include "render/WICTextureLoader12.h"
 
 using Microsoft::WRL::ComPtr;
@@ -194,8 +195,9 @@ void D3D12RenderImage::UploadPicture(DecodedPicture& picture, ComPtr<ID3D12Resou
     srvDesc.Texture2D.MipLevels = 1;
     srvDesc.Texture2D.PlaneSlice = 0;
     srvDesc.Texture2D.ResourceMinLODClamp = 0.0f;
-    m_device->CreateShaderResourceView(m_texture.Get(), &srvDesc,
-                                       m_srvHeap->GetCPUDescriptorHandleForHeapStart());
+    m_device->CreateShaderResourceView(
+        m_texture.Get(), &srvDesc,
+        ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
 
     // Already in the upload buffer.
     picture.decodedImage.reset();
@@ -230,7 +232,8 @@ void D3D12RenderImage::Render() {
     const D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle = BeginFrame();
     ID3D12DescriptorHeap* ppHeaps[] = {m_srvHeap.Get()};
     m_commandList->SetDescriptorHeaps(1, ppHeaps);
-    m_commandList->SetGraphicsRootDescriptorTable(0, m_srvHeap->GetGPUDescriptorHandleForHeapStart());
+    m_commandList->SetGraphicsRootDescriptorTable(
+        0, ReturnedStruct(m_srvHeap.Get(), &ID3D12DescriptorHeap::GetGPUDescriptorHandleForHeapStart));
     SetViewportAndScissor();
 
     // Before the first draw, so the frame that serves the request already shows the new picture.

@@ -9,6 +9,7 @@
 
 #include "render/BmpFile.h"
 #include "render/PixelConversion.h"
+#include "render/ReturnedStruct.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -94,7 +95,7 @@ bool DumpRenderTargetToBMP(ID3D12Device* device, ID3D12CommandQueue* queue, ID3D
         return Fail(functionName, "wrap the render target");
     }
 
-    const D3D12_RESOURCE_DESC rtDesc = renderTarget->GetDesc();
+    const D3D12_RESOURCE_DESC rtDesc = ReturnedStruct(renderTarget, &ID3D12Resource::GetDesc);
     const uint32_t bytesPerPixel = DumpBytesPerPixel(rtDesc.Format);
     if (bytesPerPixel == 0)
         return Fail(functionName, "convert the render target format");

@@ -9,6 +9,7 @@
 
 #include "render/CheckHResult.h"
 #include "render/FrameDump.h"
+#include "render/ReturnedStruct.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -49,7 +50,8 @@ void RendererCore::CreateRtvHeap() {
 void RendererCore::CreateRenderTargetViews(DXGI_FORMAT format) {
     // The descriptor size is the device's to choose: view i lies i increments after the heap start.
     const UINT increment = m_device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-    CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(m_rtvHeap->GetCPUDescriptorHandleForHeapStart());
+    CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(
+        ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
     D3D12_RENDER_TARGET_VIEW_DESC rtvDesc = {};
     rtvDesc.Format = format;
     rtvDesc.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
@@ -73,7 +75,7 @@ void RendererCore::CreateRootSignature(const D3D12_ROOT_SIGNATURE_DESC& desc) {
 
 void RendererCore::SetViewportToTarget0() {
     // Every target is taken to be target 0's size; a larger one is drawn only in that area.
-    const D3D12_RESOURCE_DESC rtDesc = m_renderTargets[0]->GetDesc();
+    const D3D12_RESOURCE_DESC rtDesc = ReturnedStruct(m_renderTargets[0].Get(), &ID3D12Resource::GetDesc);
     m_viewport = {0.0f, 0.0f, static_cast<float>(rtDesc.Width), static_cast<float>(rtDesc.Height),
                   0.0f, 1.0f};
     m_scissorRect = {0, 0, static_cast<LONG>(rtDesc.Width), static_cast<LONG>(rtDesc.Height)};
@@ -181,7 +183,8 @@ D3D12_CPU_DESCRIPTOR_HANDLE RendererCore::BeginFrame() {
                  __LINE__);
 
     const CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(
-        m_rtvHeap->GetCPUDescriptorHandleForHeapStart(), static_cast<INT>(m_frameIndex),
+        ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart),
+        static_cast<INT>(m_frameIndex),
         m_device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV));
     m_commandList->OMSetRenderTargets(1, &rtvHandle, TRUE, nullptr);
     m_commandList->SetGraphicsRootSignature(m_rootSignature.Get());

@@ -16,15 +16,24 @@ VS_Output main(float4 position : POSITION)
 {
     // Each eye's grid is canted 0.055 towards the middle of the surface: its centre sits at x = -0.445
     // (left eye) or +0.445 (right eye). Move that centre to 0 so one quadrant test serves both eyes.
-    float x = position.x < 0.0 ? position.x - 0.055 + 0.5 : position.x + 0.055 - 0.5;
+    // Written with if/else only: not every HLSL compiler takes the conditional operator.
+    float x;
+    if (position.x < 0.0)
+        x = position.x - 0.055 + 0.5;
+    else
+        x = position.x + 0.055 - 0.5;
     bool left = x < 0.0;
     bool upper = position.y >= 0.0;
 
     VS_Output output;
     output.position = position;
-    if (upper)
-        output.color = left ? kOrange : kPurple;
+    if (upper && left)
+        output.color = kOrange;
+    else if (upper)
+        output.color = kPurple;
+    else if (left)
+        output.color = kBlue;
     else
-        output.color = left ? kBlue : kYellow;
+        output.color = kYellow;
     return output;
 }

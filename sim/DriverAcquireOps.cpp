@@ -2,7 +2,9 @@
 #include "Driver.h"
 
 #include "CallTrace.h"
+#include "Port.h"
 #include "Status.h"
+#include "render/ReturnedStruct.h"
 
 #include <cstring>
 
@@ -32,9 +34,10 @@ ZvStatus Driver::DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const Dis
         return call.Finish(kStatusInvalidArgument);
     }
     // Surfaces are made on this device, so it must be on the GPU that drives the display.
-    const GpuConfig& gpu = m_config.gpus[m_config.displays[*index].gpu];
-    LUID luid = d3dDevice->GetAdapterLuid();
-    if (luid.LowPart != gpu.luidLow || luid.HighPart != gpu.luidHigh) {
+    const size_t gpuIndex = m_config.displays[*index].gpu;
+    const LUID gpuLuid = PortGpuLuid(m_config.gpus[gpuIndex], gpuIndex);
+    const LUID luid = ReturnedStruct(d3dDevice.Get(), &ID3D12Device::GetAdapterLuid);
+    if (luid.LowPart != gpuLuid.LowPart || luid.HighPart != gpuLuid.HighPart) {
         call.Arg("error", "device on another GPU");
         return call.Finish(kStatusInvalidArgument);
     }

@@ -4,9 +4,8 @@
 
 #include "CallTrace.h"
 #include "ModeRecord.h"
+#include "Port.h"
 #include "Status.h"
-
-#include <sw_driver.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,32 +15,9 @@ namespace {
 
 // GPU handles carry a tag so that an arbitrary number is not taken for a GPU.
 constexpr uint64_t kGpuHandleTag = 0x7A76'4750'0000'0000ull;
-constexpr UINT kAdapterVendorId = 0x5A3B;
-constexpr UINT kAdapterDeviceIdBase = 0x0100;
 
 ZvPhysicalGpuHandle GpuHandle(size_t index) {
     return kGpuHandleTag | (index + 1);
-}
-
-// wchar_t is UTF-32 here; malformed input becomes U+FFFD.
-std::wstring Widen(const std::string& text) {
-    std::wstring wide;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            wide += L'\uFFFD';
-            ++i;
-            continue;
-        }
-        uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        wide += wchar_t(code);
-        i += length;
-    }
-    return wide;
 }
 
 }  // namespace
@@ -188,11 +164,7 @@ ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter
     Microsoft::WRL::ComPtr<IDXGIAdapter1>& registered = m_adapters[*index];
     if (!registered) {
         // Registered once per driver, on first need, like a GPU the system found at start-up.
-        const GpuConfig& config = m_config.gpus[*index];
-        LUID luid{config.luidLow, config.luidHigh};
-        HRESULT hr =
-            SwRegisterAdapter(Widen(config.name).c_str(), luid, D3D_FEATURE_LEVEL(config.featureLevel),
-                              kAdapterVendorId, kAdapterDeviceIdBase + UINT(*index), &registered);
+        HRESULT hr = PortGpuAdapter(m_config.gpus[*index], *index, &registered);
         if (FAILED(hr)) {
             call.Arg("hresult", uint32_t(hr));
             return call.Finish(kStatusError);

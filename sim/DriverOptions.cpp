@@ -1,5 +1,7 @@
 #include "DriverOptions.h"
 
+#include "Port.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,13 +19,7 @@ std::string DriverOptions::ResolveStatePath(const Env& env) {
     if (auto path = env("ZVAPI_SIM_STATE")) {
         return *path;
     }
-    if (auto xdg = env("XDG_STATE_HOME"); xdg && xdg->front() == '/') {
-        return *xdg + "/zvapi-sim/state.json";
-    }
-    if (auto home = env("HOME")) {
-        return *home + "/.local/state/zvapi-sim/state.json";
-    }
-    return {};
+    return PortDefaultStatePath(env);
 }
 
 DriverOptions DriverOptions::FromEnvironment() {

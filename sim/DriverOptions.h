@@ -24,8 +24,7 @@ struct DriverOptions {
     std::shared_ptr<Clock> clock;
 
     static DriverOptions FromEnvironment();
-    // ZVAPI_SIM_STATE, else $XDG_STATE_HOME/zvapi-sim/state.json (absolute paths only, as the
-    // XDG rules say), else $HOME/.local/state/zvapi-sim/state.json, else nothing.
+    // ZVAPI_SIM_STATE, else the system's usual place (PortDefaultStatePath), else nothing.
     static std::string ResolveStatePath(const Env& env);
 };
 

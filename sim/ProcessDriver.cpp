@@ -1,5 +1,6 @@
 #include "ProcessDriver.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace sim {
@@ -9,10 +10,14 @@ struct ProcessState {
     std::mutex mutex;
     std::shared_ptr<Driver> driver;
     bool unloading = false;
+    std::atomic<bool> abandoned{false};
 
     // The driver's event thread is joined here, outside the lock, because a callback running on it
     // may itself be calling into the driver.
     void Detach(ShutdownCause cause) {
+        if (abandoned) {
+            return;
+        }
         std::shared_ptr<Driver> last;
         {
             std::lock_guard lock(mutex);

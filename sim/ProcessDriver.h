@@ -15,6 +15,10 @@ std::shared_ptr<Driver> ProcessDriver();
 // driver down (its summary says whether the process was ending) and later calls fail.
 void AttachProcessDriver();
 void DetachProcessDriver(ShutdownCause cause);
+// The process is ending and its other threads are already gone (Windows: the DLL's process-detach
+// notice at process end). A thread cut off mid-call may hold any of the driver's locks, so the driver
+// is left as it is: not shut down, no summary written.
+void AbandonProcessDriver();
 // Puts `driver` in place of the current one (tests); the old one is shut down.
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver);
 

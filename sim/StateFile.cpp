@@ -3,6 +3,7 @@
 #include "CInteger.h"
 #include "JsonText.h"
 #include "StateFileLock.h"
+#include "Port.h"
 #include "TextFile.h"
 
 #include <nlohmann/json.hpp>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace sim {
 namespace {
@@ -124,8 +123,8 @@ std::optional<std::string> StateFile::Save(const std::vector<uint32_t>& vendors)
     }
     // A reader never sees a half-written file: the new one replaces the old in one rename.
     fs::path temporary = path;
-    temporary += ".tmp." + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    temporary += ".tmp." + std::to_string(PortProcessId());
+    FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) {
         return temporary.string() + ": " + std::strerror(errno);
     }

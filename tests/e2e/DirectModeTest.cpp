@@ -51,50 +51,6 @@ TEST(DirectMode, OnlyTheSelectedVendorIsSwitched) {
     EXPECT_EQ(result.err, "");
 }
 
-struct SwitchCase {
-    const char* name;
-    std::string command;
-    json faults;
-    std::string out;
-    std::string err;
-};
-
-// Test listings show the case by its name.
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
-
-class DirectModeSwitch : public testing::TestWithParam<SwitchCase> {};
-
-TEST_P(DirectModeSwitch, PrintsExactText) {
-    const SwitchCase& c = GetParam();
-    json config = configJson(json::array({displayJson(0x5001, loadEdidFixture("picovr-128"))}));
-    config["faults"] = c.faults;
-    SimFiles sim;
-    sim.setConfig(config.dump());
-    const ProcessResult result = run(sim, c.command);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.exitCode, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    E2E, DirectModeSwitch,
-    testing::Values(
-        SwitchCase{"EnableNeedsReboot", "-enable", json::array({faultJson("dmEnable", -124)}),
-                   kBanner +
-                       "Enabling the DerudiZivu requires a reboot to complete the operation\n"
-                       "ZOROVO DerudiZivu VR ENABLED successfully.\n",
-                   ""},
-        SwitchCase{"DisableNeedsReboot", "-disable", json::array({faultJson("dmDisable", -124)}),
-                   kBanner +
-                       "Disabling the DerudiZivu requires a reboot to complete the operation\n"
-                       "ZOROVO DerudiZivu VR DISABLED successfully.\n",
-                   ""},
-        SwitchCase{"DisableFails", "-disable", json::array({faultJson("dmDisable", -5)}), kBanner,
-                   "derudiZivuEnableDisable: Failed to disable DerudiZivu with error=0xfffffffb\n"},
-        SwitchCase{"EnableFails", "-enable", json::array({faultJson("dmEnable", -1)}), kBanner,
-                   "derudiZivuEnableDisable: Failed to enable DerudiZivu with error=0xffffffff\n"}),
-    [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
-
 // A driver configured to need a reboot still changes the setting.
 TEST(DirectMode, RebootRequiredStillSwitches) {
     json config = configJson(json::array({displayJson(0x5001, loadEdidFixture("picovr-128"))}));

@@ -42,30 +42,6 @@ std::string displayLines(int index, const std::string& displayId) {
 
 ProcessResult enumDisplays(const SimFiles& sim) { return runProcess(toolPath(), {"-enum_disp"}, sim.env()); }
 
-TEST(DisplayListing, PrintsA128ByteEdidInTheExactLayout) {
-    SimFiles sim;
-    sim.setConfig(configJson(json::array({displayJson(0x1001, loadEdidFixture("picovr-128"))})).dump());
-    const ProcessResult result = enumDisplays(sim);
-    const std::string indent(18, ' ');
-    EXPECT_EQ(result.out, kHeader +
-                              "  DM-enabled displays:\n"
-                              "\n    display: [0]\n"
-                              "        displayId: 0x1001 \n"
-                              "        adapter LUID: { 0x0, 0x5a }\n"
-                              "        raw EDID:\n" +
-                              indent + "\n" + indent +
-                              " 00 ff ff ff ff ff ff 00 4f 2e 00 72 31 d4 00 00\n" + indent +
-                              " 2a 1c 01 04 a5 00 00 78 e7 00 00 00 00 00 00 00\n" + indent +
-                              " 00 00 00 00 00 00 01 01 01 01 01 01 01 01 01 01\n" + indent +
-                              " 01 01 01 01 01 01 26 ff 70 6c 80 00 a0 f0 32 02\n" + indent +
-                              " 82 00 00 00 00 00 00 10 00 00 00 ff 00 50 69 63\n" + indent +
-                              " 6f 56 52 0a 20 20 20 20 20 20 00 00 00 fc 00 50\n" + indent +
-                              " 69 63 6f 56 52 0a 20 20 20 20 20 20 00 00 00 ff\n" + indent +
-                              " 00 50 69 63 6f 56 52 0a 20 20 20 20 20 20 00 eb\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exitCode, 0);
-}
-
 // Four displays at most; an EDID over 512 bytes and a failed adapter lookup each leave only the
 // display's identifier; the failure line without a line end runs into the next one.
 TEST(DisplayListing, FiveDisplaysWithOversizedEdidAndFailingAdapter) {
@@ -153,15 +129,6 @@ TEST(DisplayListing, BuiltInDisplayHasAValidEdid) {
     EXPECT_THAT(decoded.out, testing::Not(testing::HasSubstr("Failures:")));
 }
 
-TEST(DisplayListing, ReportsAnEmptyList) {
-    SimFiles sim;
-    sim.setConfig(configJson(json::array()).dump());
-    const ProcessResult result = enumDisplays(sim);
-    EXPECT_EQ(result.out, kHeader);
-    EXPECT_EQ(result.err, "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");
-    EXPECT_EQ(result.exitCode, 0);
-}
-
 struct ListingFault {
     const char* name;
     json faults;
@@ -224,18 +191,5 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      true}),
     [](const testing::TestParamInfo<ListingFault>& info) { return info.param.name; });
-
-// Without the driver library every operation fails with one status, and the command says so.
-TEST(DisplayListing, MissingDriverLibrary) {
-    TempDir dir;
-    for (const char* file : {"vrdisptest", "libvrdplatform.so"}) {
-        std::filesystem::copy_file(std::string(VRD_BIN_DIR) + "/" + file, dir.path() / file);
-    }
-    SimFiles sim;
-    const ProcessResult result = runProcess(dir.file("vrdisptest"), {"-enum_disp"}, sim.env());
-    EXPECT_EQ(result.out, kHeader);
-    EXPECT_EQ(result.err, "derudiZivuEnumDisplays: Failed to query for displayIds with error=0xfffffffe\n");
-    EXPECT_EQ(result.exitCode, 0);
-}
 
 }  // namespace

@@ -1,4 +1,4 @@
-// -enum_mode: a display's modes, the version-1 fallback and the failure lines.
+// -enum_mode on a display without modes; the listing cases live in console_cases.json.
 #include <gtest/gtest.h>
 
 #include "support/EdidFixtures.h"
@@ -23,81 +23,6 @@ json twoDisplayConfig() {
     second["modeInfoVersions"] = json::array({1});
     return configJson(json::array({first, second}));
 }
-
-const std::string kFirstDisplayModes =
-    "  Mode descriptions for displayId: 0x4001:\n"
-    "\n    mode: [0]\n"
-    "        width:       2160\n"
-    "        height:      1200\n"
-    "        format:      21\n"
-    "        refreshrate: 90 1\n"
-    "        scanline:    1250\n"
-    "        scaling:     0\n"
-    "\n    mode: [1]\n"
-    "        width:       1440\n"
-    "        height:      1600\n"
-    "        format:      113\n"
-    "        refreshrate: 90000 1001\n"
-    "        scanline:    1650\n"
-    "        scaling:     1\n";
-
-const std::string kSecondDisplayModes =
-    "  Mode descriptions for displayId: 0x4002:\n"
-    "\n    mode: [0]\n"
-    "        width:       2880\n"
-    "        height:      1600\n"
-    "        format:      32\n"
-    "        refreshrate: 120 1\n"
-    "        scanline:    1700\n"
-    "        scaling:     2\n";
-
-struct ModeCase {
-    const char* name;
-    std::string displayWord;
-    json faults;
-    std::string out;
-    std::string err;
-};
-
-// Test listings show the case by its name.
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
-
-class ModeListing : public testing::TestWithParam<ModeCase> {};
-
-TEST_P(ModeListing, PrintsExactText) {
-    const ModeCase& c = GetParam();
-    json config = twoDisplayConfig();
-    config["faults"] = c.faults;
-    SimFiles sim;
-    sim.setConfig(config.dump());
-    const ProcessResult result = runProcess(toolPath(), {"-enum_mode", c.displayWord}, sim.env());
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.exitCode, 0);
-}
-
-const std::string kFallbackLine = "derudiZivuEnumModes: Using version 1 for ZV_DIRECT_MODE_INFO\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    E2E, ModeListing,
-    testing::Values(
-        ModeCase{"FirstDisplay", "0", json::array(), kHeader + kFirstDisplayModes, ""},
-        ModeCase{"HexIndexSelectsSecondDisplay", "0x1", json::array(), kHeader + kFallbackLine + kSecondDisplayModes,
-                 ""},
-        ModeCase{"TextIndexSelectsFirstDisplay", "abc", json::array(), kHeader + kFirstDisplayModes, ""},
-        ModeCase{"IndexPastTheList", "2", json::array(), kHeader,
-                 "derudiZivuEnumModes: No display found for the specified selection.\n"},
-        ModeCase{"EnumerationFails", "0", json::array({faultJson("dmEnumDisplays", -5)}), kHeader,
-                 "derudiZivuEnumModes: Failed to query for displayIds with error=0xfffffffb\n"},
-        ModeCase{"CountQueryFails", "0", json::array({faultJson("dmGetModes", -5, 1)}), kHeader,
-                 "derudiZivuEnumModes: Failed to query for mode count with error=0xfffffffb\n"},
-        ModeCase{"ListQueryFails", "0", json::array({faultJson("dmGetModes", -124, 2)}), kHeader,
-                 "derudiZivuEnumModes: Failed to query for mode descriptions with error=0xffffff84\n"},
-        ModeCase{"VersionTwoRefusedByFault", "0", json::array({faultJson("dmGetModes", -9, 2)}),
-                 kHeader + kFallbackLine + kFirstDisplayModes, ""},
-        ModeCase{"VersionOneFallbackFails", "1", json::array({faultJson("dmGetModes", -5, 3)}), kHeader,
-                 "derudiZivuEnumModes: Failed to query for mode descriptions with error=0xfffffffb\n"}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST(ModeListing, DisplayWithoutModes) {
     json config = twoDisplayConfig();

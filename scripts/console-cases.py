@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Runs the shared console cases (tests/e2e/console_cases.json) against the Windows build under Wine.
+
+    console-cases.py <bin folder holding vrdisptest.exe and zvapi64.dll> <Wine prefix> [name regex]
+
+Each case runs in a fresh folder with the driver's state, trace and configuration files inside it.
+Both outputs are compared with the expected text after "\\r\\n" -> "\\n" (the Windows C runtime writes
+text-mode streams that way), and the usage case checks that the exe really writes "\\r\\n". Two
+things differ on Windows by nature and are set aside, each reported in the summary:
+  - the adapter LUID that -enum_disp prints is the machine's adapter's, not the configured GPU's;
+  - without the Direct3D 12 debug layer (Wine has none) the tool's first line says so.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = os.path.join(HERE, "..", "tests", "e2e", "console_cases.json")
+WINE_RUN = os.path.join(HERE, "wine-run.sh")
+# Variables the tool or the driver read: a case sets them, the caller's environment never does.
+CONTROLLED = ["DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE", "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
+              "XDG_STATE_HOME", "LOCALAPPDATA"]
+NO_DEBUG_LAYER = b"Failed to initialize DirectX12 debug interface\r\r\n"
+RUN_TIMEOUT = 60  # seconds; a run took 5 to 20 on a busy two-core machine
+LUID_LINE = re.compile(r"^(        adapter LUID: \{ )0x[0-9a-f]+, 0x[0-9a-f]+( \})$", re.M)
+
+
+def join_text(text, texts):
+    if isinstance(text, str):
+        return text
+    return "".join(p if isinstance(p, str) else join_text(texts[p["text"]], texts) for p in text)
+
+
+def windows_path(path):
+    # Wine's drive Z: is the Unix root.
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_case(case, data, bin_dir, prefix, work):
+    folder = tempfile.mkdtemp(prefix=case["name"] + ".", dir=work)
+    env = {k: v for k, v in os.environ.items() if k not in CONTROLLED}
+    env["ZVAPI_SIM_STATE"] = windows_path(os.path.join(folder, "state.json"))
+    env["ZVAPI_SIM_TRACE"] = windows_path(os.path.join(folder, "trace.jsonl"))
+    if "config" in case:
+        config = dict(data["configs"][case["config"]])
+        if "faults" in case:
+            config["faults"] = case["faults"]
+        with open(os.path.join(folder, "config.json"), "w") as f:
+            json.dump(config, f)
+        env["ZVAPI_SIM_CONFIG"] = windows_path(os.path.join(folder, "config.json"))
+    env.update(case.get("env", {}))
+    exe = os.path.join(bin_dir, "vrdisptest.exe")
+    if not case.get("driver", True):
+        exe = shutil.copy(exe, folder)  # alone, without zvapi64.dll beside it
+    command = [WINE_RUN, prefix, exe] + case["args"]
+    try:
+        return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=RUN_TIMEOUT), False
+    except subprocess.TimeoutExpired:
+        # Now and then a run of the driver-loading cases does not end under Wine (cause not found yet):
+        # count it and run it once more.
+        return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=RUN_TIMEOUT), True
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    bin_dir, prefix = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    with open(CASES) as f:
+        data = json.load(f)
+    if len(sys.argv) == 4:
+        data["cases"] = [c for c in data["cases"] if re.search(sys.argv[3], c["name"])]
+    texts = data["texts"]
+    work = tempfile.mkdtemp(prefix="console-cases.")
+    failures, luids, no_debug_layer, crlf_checked, reruns = [], 0, 0, False, []
+    try:
+        for case in data["cases"]:
+            result, rerun = run_case(case, data, bin_dir, prefix, work)
+            if rerun:
+                reruns.append(case["name"])
+            out = result.stdout
+            if out.startswith(NO_DEBUG_LAYER):
+                out = out[len(NO_DEBUG_LAYER):]
+                no_debug_layer += 1
+            if case["args"] == ["-h"]:
+                # The one check of the raw bytes: every line ends in "\r\n".
+                crlf_checked = True
+                if b"\r\n" not in out or out.replace(b"\r\n", b"").count(b"\n"):
+                    failures.append((case["name"], "stdout does not end its lines with \\r\\n", out))
+            out = out.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+            err = result.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+            expected_out = join_text(case["out"], texts)
+            if LUID_LINE.search(expected_out):
+                luids += 1
+                expected_out = LUID_LINE.sub(r"\1*\2", expected_out)
+                out = LUID_LINE.sub(r"\1*\2", out)
+            for what, got, want in (("stdout", out, expected_out), ("stderr", err, join_text(case["err"], texts)),
+                                    ("exit code", result.returncode, case["exit"])):
+                if got != want:
+                    failures.append((case["name"], what, f"expected {want!r}\n      got {got!r}"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if len(sys.argv) == 3 and not crlf_checked:
+        failures.append(("(list)", "no case runs -h, whose raw line ends are checked", ""))
+    for name, what, detail in failures:
+        print(f"FAIL {name}: {what}\n      {detail}")
+    failed = {f[0] for f in failures}
+    passed = sum(1 for c in data["cases"] if c["name"] not in failed)
+    print(f"console cases under Wine: {passed} of {len(data['cases'])} passed"
+          f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer};"
+          f" run again after {RUN_TIMEOUT} s without an end: {', '.join(reruns) or 'none'})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the Windows cross build and its Wine checks need; does nothing when all
+# are present. Kept apart from install-deps.sh so `make run` and `make test` never pay for them.
+set -euo pipefail
+packages=(
+  cmake ninja-build ccache
+  # The MinGW-w64 C++ compiler, posix threads flavour (std::thread and std::mutex), its binutils and
+  # the Windows import libraries.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # The Direct3D 12 declarations and d3dx12.h the tool compiles against on every platform.
+  directx-headers-dev
+  # Runs the shader compiler helper at build time and the console checks in CI; DXGI under Wine needs
+  # an X display, which xvfb-run provides, and a GL driver behind it.
+  wine wine64 xvfb xauth libgl1-mesa-dri
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
