@@ -1,7 +1,6 @@
 // Driver: what happens in time. Vblanks latch presented frames, signal the present and vsync events and
-// scan the frame out; frame notifiers tick. Runs on the timing thread.
+// hand the frame to the scan-out thread; frame notifiers tick. Runs on the timing thread.
 #include "Driver.h"
-
 
 namespace sim {
 

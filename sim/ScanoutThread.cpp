@@ -15,16 +15,13 @@ ScanoutThread::~ScanoutThread() {
 void ScanoutThread::AddSink(std::shared_ptr<ScanoutSink> sink) {
     std::lock_guard lock(m_sinkMutex);
     m_sinks.push_back(std::move(sink));
+    m_sinkCount = m_sinks.size();
 }
 
 void ScanoutThread::RemoveSink(const ScanoutSink* sink) {
     std::lock_guard lock(m_sinkMutex);
     std::erase_if(m_sinks, [sink](const std::shared_ptr<ScanoutSink>& s) { return s.get() == sink; });
-}
-
-bool ScanoutThread::HasSinks() const {
-    std::lock_guard lock(m_sinkMutex);
-    return !m_sinks.empty();
+    m_sinkCount = m_sinks.size();
 }
 
 void ScanoutThread::Post(ScanoutFrame frame, std::optional<SwPixels> pixels, ID3D12Resource* held) {

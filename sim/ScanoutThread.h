@@ -7,6 +7,7 @@
 
 #include "ScanoutSink.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,7 +32,8 @@ class ScanoutThread {
     void AddSink(std::shared_ptr<ScanoutSink> sink);
     // Once this returns the sink is not running and is not called again.
     void RemoveSink(const ScanoutSink* sink);
-    bool HasSinks() const;
+    // Without taking the lock the sinks run under: the timing thread asks at every latch.
+    bool HasSinks() const { return m_sinkCount.load() != 0; }
 
     // Queues a frame whose pixels, if any, stay unchanged until TakeFinished gives back `held`
     // (null: nothing held).
@@ -53,8 +55,9 @@ class ScanoutThread {
     void Deliver(Item& item);
 
     std::function<void()> m_finished;
-    mutable std::mutex m_sinkMutex;  // held while sinks run, so RemoveSink can wait for them
+    std::mutex m_sinkMutex;  // held while sinks run, so RemoveSink can wait for them
     std::vector<std::shared_ptr<ScanoutSink>> m_sinks;
+    std::atomic<size_t> m_sinkCount{0};
 
     std::mutex m_mutex;  // guards the members below
     std::condition_variable m_changed;
