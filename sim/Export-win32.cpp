@@ -10,13 +10,19 @@ extern "C" void* zvapi_QueryInterface(uint32_t id) {
     return sim::LookupOperation(id);
 }
 
-// At process end Windows has stopped every other thread before the DLL hears of it, wherever they
-// were: the driver must not wait for its threads or take their locks then (ProcessDriver.h). The tool
-// keeps the DLL loaded until the process ends; unloading it earlier (FreeLibrary) is not supported,
-// since the driver's threads could not finish while the loader waits for the DLL's destructors.
+// Freed with FreeLibrary (`reserved` null): the driver shuts down as on Linux, and a later load
+// serves calls again. At process end (`reserved` not null) Windows has stopped every other thread
+// before the DLL hears of it, wherever they were: the driver must not wait for its threads or take
+// their locks then, so it is abandoned as it is (ProcessDriver.h).
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
-        sim::AbandonProcessDriver();
+    if (reason == DLL_PROCESS_ATTACH) {
+        sim::AttachProcessDriver();
+    } else if (reason == DLL_PROCESS_DETACH) {
+        if (reserved != nullptr) {
+            sim::AbandonProcessDriver();
+        } else {
+            sim::DetachProcessDriver(sim::ShutdownCause::Unload);
+        }
     }
     return TRUE;
 }

@@ -54,6 +54,10 @@ void DetachProcessDriver(ShutdownCause cause) {
     g_process.Detach(cause);
 }
 
+void AbandonProcessDriver() {
+    g_process.abandoned = true;
+}
+
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver) {
     std::shared_ptr<Driver> old;
     {

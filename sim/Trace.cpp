@@ -1,45 +1,8 @@
 #include "Trace.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "TraceFile.h"
 
 namespace sim {
-
-namespace {
-
-// Opens `path` for appending, or says why not. Non-blocking, so a FIFO without a reader fails at
-// once instead of waiting for one.
-FILE* OpenRegularForAppend(const std::string& path, std::string& error) {
-    // Looked at first: opening a FIFO without a reader fails with a message that would hide why.
-    struct stat existing = {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        return nullptr;
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* file = ::fdopen(fd, "a");
-    if (!file) {
-        error = std::strerror(errno);
-        ::close(fd);
-    }
-    return file;
-}
-
-}  // namespace
 
 Trace::Trace(const std::string& path, Clock::time_point start, Report report)
     : m_path(path), m_start(start), m_report(std::move(report)) {
