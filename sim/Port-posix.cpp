@@ -3,8 +3,6 @@
 
 #include <sw_driver.h>
 
-#include <unistd.h>
-
 #include <string>
 
 namespace sim {
@@ -55,10 +53,6 @@ std::string PortDefaultStatePath(const DriverOptions::Env& env) {
         return *home + "/.local/state/zvapi-sim/state.json";
     }
     return {};
-}
-
-uint32_t PortProcessId() {
-    return uint32_t(::getpid());
 }
 
 }  // namespace sim

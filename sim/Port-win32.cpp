@@ -39,10 +39,6 @@ std::string PortDefaultStatePath(const DriverOptions::Env& env) {
     return {};
 }
 
-uint32_t PortProcessId() {
-    return uint32_t(GetCurrentProcessId());
-}
-
 }  // namespace sim
 
 EXTERN_C HRESULT SwRemoveDevice(IUnknown*, HRESULT) {
