@@ -150,6 +150,10 @@ void PanelWindows::Run() {
     // The tool's own signal handling stays as it is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL's own software renderer: no OpenGL driver to load into the tool's process (a software GL
+    // starts a compiler and threads of its own, and cannot be torn down while the process exits).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A display server, not a console framebuffer; and only one the environment names, so that no
     // client library gets to print its own complaint about a missing one.
     std::string drivers;

@@ -1,6 +1,9 @@
 #include "e2e/PanelTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <spng.h>
+
+#include <filesystem>
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,6 +16,28 @@
 extern char** environ;
 
 namespace paneltest {
+
+std::unique_ptr<vrdtest::InteractiveProcess> startWithEnv(const vrdtest::SimFiles& sim,
+                                                          const std::vector<std::string>& args, const Env& extra) {
+    Env env = sim.env();
+    for (const auto& [name, value] : extra) env[name] = value;
+    // The stripe and image commands dump into the working folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(sim.dir.path());
+    auto tool = std::make_unique<vrdtest::InteractiveProcess>(vrdtest::toolPath(), args, env);
+    std::filesystem::current_path(before);
+    return tool;
+}
+
+vrdtest::ProcessResult runWithEnv(const vrdtest::SimFiles& sim, const std::vector<std::string>& args,
+                                  const Env& extra, const std::vector<scenetest::KeyStep>& steps) {
+    const std::unique_ptr<vrdtest::InteractiveProcess> tool = startWithEnv(sim, args, extra);
+    for (const scenetest::KeyStep& step : steps) {
+        EXPECT_TRUE(scenetest::waitForScanouts(sim, step.frames)) << step.frames << " frames did not reach the display";
+        tool->send(step.keys);
+    }
+    return tool->finish();
+}
 
 scenetest::Bitmap readPng(const std::string& path) {
     scenetest::Bitmap bitmap;

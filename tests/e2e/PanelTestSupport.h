@@ -1,12 +1,23 @@
 // What the panel window and capture tests share: PNG files read as RGB, and a virtual X server.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "e2e/SceneTestSupport.h"
 
 namespace paneltest {
+
+using Env = std::map<std::string, std::string>;
+// Starts the tool in the driver's temporary folder, as scenetest::startInFolder, with more variables.
+std::unique_ptr<vrdtest::InteractiveProcess> startWithEnv(const vrdtest::SimFiles& sim,
+                                                          const std::vector<std::string>& args, const Env& extra);
+// The same, and then types each step's keys once the display has shown that many frames in all.
+vrdtest::ProcessResult runWithEnv(const vrdtest::SimFiles& sim, const std::vector<std::string>& args,
+                                  const Env& extra, const std::vector<scenetest::KeyStep>& steps);
 
 // An 8-bit RGB or RGBA PNG as RGB; empty (0 x 0) when the file is not a PNG.
 scenetest::Bitmap readPng(const std::string& path);

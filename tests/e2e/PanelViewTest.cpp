@@ -41,8 +41,8 @@ TEST(Capture, StripePatternFilesEqualTheDumpAndFollowEveryAndFirst) {
     SimFiles sim;
     sim.setConfig(sceneConfig(800, 400).dump());
     const std::string folder = sim.dir.file("captures");
-    sim.extraEnv["ZVAPI_SIM_CAPTURE"] = folder + ",every=2,first=3";
-    const ProcessResult result = runInFolder(sim, {"-vspattern", "3"}, {{8, "q\n"}});
+    const ProcessResult result =
+        paneltest::runWithEnv(sim, {"-vspattern", "3"}, {{"ZVAPI_SIM_CAPTURE", folder + ",every=2,first=3"}}, {{8, "q\n"}});
     EXPECT_EQ(result.err, "");
 
     const Bitmap dump = readDump(sim.dir.file("frame_dump.bmp"));
@@ -53,7 +53,7 @@ TEST(Capture, StripePatternFilesEqualTheDumpAndFollowEveryAndFirst) {
     ASSERT_GE(names.size(), 3u);
     // Frames 3, 5, 7, ... of display 0, every one shown; the pattern never changes.
     for (size_t i = 0; i < names.size(); ++i) {
-        char expected[32];
+        char expected[48];
         std::snprintf(expected, sizeof expected, "display0-%06zu.png", 3 + 2 * i);
         EXPECT_EQ(names[i], expected);
         EXPECT_EQ(firstDifference(readPng(folder + "/" + names[i]), dump), "") << names[i];
@@ -64,9 +64,9 @@ TEST(Capture, TriangleCaptureOfFrameNEqualsTheDumpOfFrameN) {
     SimFiles sim;
     sim.setConfig(sceneConfig(640, 360).dump());
     const std::string folder = sim.dir.file("captures");
-    sim.extraEnv["ZVAPI_SIM_CAPTURE"] = folder + ",first=5,every=1000";
     const std::string dumpFile = sim.dir.file("shot.bmp");
-    const ProcessResult result = runInFolder(sim, {"-present_test", "0", "0", "1", "0", "5", dumpFile}, {{8, "q\n"}});
+    const ProcessResult result = paneltest::runWithEnv(sim, {"-present_test", "0", "0", "1", "0", "5", dumpFile},
+                                                       {{"ZVAPI_SIM_CAPTURE", folder + ",first=5,every=1000"}}, {{8, "q\n"}});
     EXPECT_EQ(result.err, "");
     const Bitmap dump = readDump(dumpFile);
     ASSERT_EQ(dump.width, 640u);
@@ -80,8 +80,8 @@ TEST(Capture, TriangleCaptureOfFrameNEqualsTheDumpOfFrameN) {
 TEST(Capture, MalformedSettingIsReportedAndTheRunGoesOn) {
     SimFiles sim;
     sim.setConfig(sceneConfig(320, 200).dump());
-    sim.extraEnv["ZVAPI_SIM_CAPTURE"] = sim.dir.file("captures") + ",every=0";
-    const ProcessResult result = runInFolder(sim, {"-vspattern"}, {{3, "q\n"}});
+    const ProcessResult result = paneltest::runWithEnv(
+        sim, {"-vspattern"}, {{"ZVAPI_SIM_CAPTURE", sim.dir.file("captures") + ",every=0"}}, {{3, "q\n"}});
     EXPECT_EQ(result.err, "zvapi-sim: ZVAPI_SIM_CAPTURE: 'every=0' needs a positive whole number; nothing is captured\n");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(sim.dir.file("captures")));
@@ -98,8 +98,8 @@ TEST(PanelWindow, ShowsTheFrameScaledAndLeavesTheToolsOutputAlone) {
 
     SimFiles sim;
     sim.setConfig(sceneConfig(1600, 800).dump());
-    sim.extraEnv = {{"ZVAPI_SIM_VIEW", "1"}, {"DISPLAY", screen.name()}};
-    const std::unique_ptr<InteractiveProcess> tool = startInFolder(sim, {"-vspattern", "3"});
+    const std::unique_ptr<InteractiveProcess> tool =
+        paneltest::startWithEnv(sim, {"-vspattern", "3"}, {{"ZVAPI_SIM_VIEW", "1"}, {"DISPLAY", screen.name()}});
     ASSERT_TRUE(waitForScanouts(sim, 6));
     const Bitmap dump = readDump(sim.dir.file("frame_dump.bmp"));
     ASSERT_EQ(dump.width, 1600u);
@@ -143,11 +143,12 @@ TEST(PanelWindow, ShowsTheFrameScaledAndLeavesTheToolsOutputAlone) {
 TEST(PanelWindow, WithoutADisplayServerOneLineAndTheRunGoesOn) {
     SimFiles sim;
     sim.setConfig(sceneConfig(320, 200).dump());
-    sim.extraEnv = {{"ZVAPI_SIM_VIEW", "1"}};  // and no DISPLAY
-    const ProcessResult result = runInFolder(sim, {"-vspattern"}, {{3, "q\n"}});
+    // And no DISPLAY.
+    const ProcessResult result = paneltest::runWithEnv(sim, {"-vspattern"}, {{"ZVAPI_SIM_VIEW", "1"}}, {{3, "q\n"}});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err.rfind("zvapi-sim: ZVAPI_SIM_VIEW: no display server (", 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err,
+              "zvapi-sim: ZVAPI_SIM_VIEW: no display server (neither DISPLAY nor WAYLAND_DISPLAY is set); running "
+              "without the panel window\n");
 }
 
 }  // namespace

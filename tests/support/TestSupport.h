@@ -77,8 +77,6 @@ struct SimFiles {
     std::string debugLog = dir.file("d3d12-debug.log");
     // Without a configuration file the driver uses its built-in one.
     bool useConfig = false;
-    // More variables for the run, e.g. the panel window's or the capture's.
-    std::map<std::string, std::string> extraEnv;
 
     void setConfig(const std::string& json) {
         writeFile(config, json);
