@@ -15,7 +15,7 @@ constexpr double kLeft = 70, kRight = 20, kTop = 40, kBottom = 50;
 struct Axes {
     double seconds, ms;  // the ranges shown, from 0
     double X(double at) const { return kLeft + at / seconds * (kWidth - kLeft - kRight); }
-    double Y(double ms) const { return kHeight - kBottom - std::min(ms, this->ms) / this->ms * (kHeight - kTop - kBottom); }
+    double Y(double ms) const { return kHeight - kBottom - std::clamp(ms, 0.0, this->ms) / this->ms * (kHeight - kTop - kBottom); }
 };
 
 // A round step giving about `count` ticks over `range`.
