@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools edid-decode imagemagick
   clang libclang-rt-14-dev zlib1g-dev libdeflate-dev
+  libsdl2-dev libcairo2-dev xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

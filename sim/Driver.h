@@ -14,6 +14,7 @@
 #include "NotifierTable.h"
 #include "PixelHolds.h"
 #include "ScanoutThread.h"
+#include "ScanoutViewers.h"
 #include "Surface.h"
 #include "TimingThread.h"
 #include "Trace.h"
@@ -48,6 +49,8 @@ class Driver {
     void RemoveScanoutSink(const ScanoutSink* sink);
     // Returns once every frame latched so far has been through the scan-out sinks.
     void WaitForScanouts();
+    // Each display's state and mode, for the panel window.
+    std::vector<DisplaySnapshot> DisplaySnapshots() const;
     // Stops the driver's threads, writes the trace summary and gives back whatever the caller left
     // (surfaces, registrations, events, notifiers, devices); later calls do nothing. At process exit
     // the summary's leaks are zero and what was given back is under "releasedAtExit".
@@ -162,6 +165,7 @@ class Driver {
     // Last: their threads call AdvanceTime and ApplyEvent, so they stop before the members above go.
     // The scan-out thread reads pixels the timing thread holds (only that thread touches m_holds).
     PixelHolds m_holds;
+    std::unique_ptr<ScanoutViewers> m_viewers;  // stopped at shutdown, after the scan-out thread
     std::unique_ptr<ScanoutThread> m_scanout;
     std::unique_ptr<TimingThread> m_timing;
     std::unique_ptr<EventDispatcher> m_events;

@@ -27,6 +27,8 @@ DriverOptions DriverOptions::FromEnvironment() {
     options.configPath = GetEnv("ZVAPI_SIM_CONFIG");
     options.statePath = ResolveStatePath(&GetEnv);
     options.tracePath = GetEnv("ZVAPI_SIM_TRACE").value_or("");
+    options.view = GetEnv("ZVAPI_SIM_VIEW") == std::optional<std::string>("1");
+    options.capture = GetEnv("ZVAPI_SIM_CAPTURE");
     options.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     return options;
 }

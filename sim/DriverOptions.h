@@ -17,6 +17,8 @@ struct DriverOptions {
     std::optional<std::string> configPath;  // ZVAPI_SIM_CONFIG; absent: the embedded default
     std::string statePath;                  // empty: the direct-mode setting is not persisted
     std::string tracePath;                  // ZVAPI_SIM_TRACE; empty: no trace
+    bool view = false;                      // ZVAPI_SIM_VIEW=1: a window per acquired display
+    std::optional<std::string> capture;     // ZVAPI_SIM_CAPTURE: <folder>[,every=N][,first=N]
     // Receives the driver's few diagnostic lines (bad configuration, unusable state or trace
     // file). Default: standard error.
     std::function<void(const std::string& line)> report;

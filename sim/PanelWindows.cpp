@@ -1,0 +1,230 @@
+#include "PanelWindows.h"
+
+#include "DriverOptions.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace sim {
+namespace {
+
+// Windows fit in this box (a panel is often larger than the desktop); smaller panels are shown 1:1.
+constexpr int kMaxWidth = 1280, kMaxHeight = 800;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    uint32_t width = 0, height = 0;  // of the texture
+    std::string title;
+    bool hasImage = false;
+
+    ~Window() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+void FitSize(uint32_t width, uint32_t height, int& w, int& h) {
+    const double scale = std::min({1.0, double(kMaxWidth) / width, double(kMaxHeight) / height});
+    w = std::max(1, int(width * scale + 0.5));
+    h = std::max(1, int(height * scale + 0.5));
+}
+
+std::unique_ptr<Window> OpenWindow(size_t index, const DisplaySnapshot& display) {
+    auto window = std::make_unique<Window>();
+    int w = 640, h = 360;
+    if (display.mode) {
+        FitSize(display.mode->width, display.mode->height, w, h);
+    }
+    // Cascaded from the top left corner, the first display's window exactly there.
+    const int at = int(index) * 40;
+    window->window = SDL_CreateWindow("zvapi-sim", at, at, w, h, SDL_WINDOW_RESIZABLE);
+    if (!window->window) return nullptr;
+    window->renderer = SDL_CreateRenderer(window->window, -1, 0);
+    if (!window->renderer) return nullptr;
+    return window;
+}
+
+std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) {
+    char text[256];
+    if (display.mode) {
+        const ModeConfig& mode = *display.mode;
+        std::snprintf(text, sizeof text, "zvapi-sim display %zu (0x%08X): %s, %ux%u @ %.6g Hz format %u, frame %llu",
+                      index, display.displayId, StateName(display).c_str(), mode.width, mode.height,
+                      double(mode.refreshNumerator) / std::max(1u, mode.refreshDenominator), mode.format,
+                      static_cast<unsigned long long>(shown));
+    } else {
+        std::snprintf(text, sizeof text, "zvapi-sim display %zu (0x%08X): %s, no mode, frame %llu", index,
+                      display.displayId, StateName(display).c_str(), static_cast<unsigned long long>(shown));
+    }
+    return text;
+}
+
+void ShowImage(Window& window, const RgbImage& image) {
+    if (!window.texture || window.width != image.width || window.height != image.height) {
+        if (window.texture) SDL_DestroyTexture(window.texture);
+        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                           int(image.width), int(image.height));
+        window.width = image.width;
+        window.height = image.height;
+    }
+    if (window.texture) {
+        SDL_UpdateTexture(window.texture, nullptr, image.rgb.data(), int(image.width * 3));
+        window.hasImage = true;
+    }
+}
+
+// The newest frame, letterboxed to the window's size; black while the panel shows nothing.
+void Draw(Window& window, bool lit) {
+    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window.renderer);
+    if (lit && window.hasImage) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(window.renderer, &w, &h);
+        const double scale = std::min(double(w) / window.width, double(h) / window.height);
+        SDL_Rect target;
+        target.w = int(window.width * scale + 0.5);
+        target.h = int(window.height * scale + 0.5);
+        target.x = (w - target.w) / 2;
+        target.y = (h - target.h) / 2;
+        SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
+    }
+    SDL_RenderPresent(window.renderer);
+}
+
+std::chrono::nanoseconds RefreshPeriod(const std::vector<DisplaySnapshot>& displays) {
+    double fastest = 60.0;  // before any mode is set
+    bool any = false;
+    for (const DisplaySnapshot& display : displays) {
+        if (display.acquired && display.mode && display.mode->refreshNumerator) {
+            const double rate = double(display.mode->refreshNumerator) / std::max(1u, display.mode->refreshDenominator);
+            fastest = any ? std::max(fastest, rate) : rate;
+            any = true;
+        }
+    }
+    return std::chrono::nanoseconds(int64_t(1e9 / fastest));
+}
+
+}  // namespace
+
+PanelWindows::PanelWindows(Snapshots snapshots, Report report)
+    : m_snapshots(std::move(snapshots)), m_report(std::move(report)), m_thread([this] { Run(); }) {}
+
+PanelWindows::~PanelWindows() {
+    Stop();
+}
+
+void PanelWindows::OnScanout(const ScanoutFrame& frame) {
+    if (m_unavailable) {
+        return;
+    }
+    RgbImage image = FrameToRgb(frame);
+    std::lock_guard lock(m_mutex);
+    Latest& latest = m_latest[frame.display];
+    ++latest.shown;
+    if (!image.rgb.empty()) {
+        latest.image = std::move(image);
+        latest.fresh = true;
+    }
+    m_changed.notify_all();
+}
+
+void PanelWindows::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void PanelWindows::Run() {
+    // The tool's own signal handling stays as it is.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL's own software renderer: no OpenGL driver to load into the tool's process (a software GL
+    // starts a compiler and threads of its own, and cannot be torn down while the process exits).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A display server, not a console framebuffer; and only one the environment names, so that no
+    // client library gets to print its own complaint about a missing one.
+    std::string drivers;
+    if (GetEnv("DISPLAY")) drivers = "x11";
+    if (GetEnv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty() && !GetEnv("SDL_VIDEODRIVER")) {
+        m_unavailable = true;
+        m_report("zvapi-sim: ZVAPI_SIM_VIEW: no display server (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                 "running without the panel window");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        m_unavailable = true;
+        m_report(std::string("zvapi-sim: ZVAPI_SIM_VIEW: no display server (") + SDL_GetError() +
+                 "); running without the panel window");
+        return;
+    }
+    {
+        std::map<size_t, std::unique_ptr<Window>> windows;
+        std::vector<DisplaySnapshot> displays = m_snapshots();
+        for (;;) {
+            std::map<size_t, Latest> latest;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, RefreshPeriod(displays), [this] {
+                    return m_stop || std::any_of(m_latest.begin(), m_latest.end(),
+                                                 [](const auto& entry) { return entry.second.fresh; });
+                });
+                if (m_stop) break;
+                for (auto& [index, frame] : m_latest) {
+                    Latest& taken = latest[index];
+                    taken.shown = frame.shown;
+                    if (frame.fresh) {
+                        taken.image = std::move(frame.image);
+                        taken.fresh = true;
+                        frame.fresh = false;
+                    }
+                }
+            }
+            displays = m_snapshots();  // the driver's lock, never with ours held
+            for (size_t i = 0; i < displays.size(); ++i) {
+                const DisplaySnapshot& display = displays[i];
+                auto found = windows.find(i);
+                if (!display.acquired) {
+                    if (found != windows.end()) windows.erase(found);
+                    continue;
+                }
+                if (found == windows.end()) {
+                    std::unique_ptr<Window> opened = OpenWindow(i, display);
+                    if (!opened) continue;
+                    found = windows.emplace(i, std::move(opened)).first;
+                }
+                Window& window = *found->second;
+                const std::string title = Title(i, display, latest[i].shown);
+                if (title != window.title) {
+                    SDL_SetWindowTitle(window.window, title.c_str());
+                    window.title = title;
+                }
+                if (latest[i].fresh) {
+                    ShowImage(window, latest[i].image);
+                }
+                Draw(window, display.connected && display.poweredOn);
+            }
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                // Closing a window does not end the run; the window goes with the display's release.
+            }
+        }
+    }
+    SDL_Quit();
+}
+
+}  // namespace sim

@@ -1,0 +1,45 @@
+#include "PngFile.h"
+
+#include <spng.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace sim {
+
+bool WritePng(const std::string& path, const RgbImage& image, std::string& problem) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) {
+        problem = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
+    spng_ihdr header{};
+    header.width = image.width;
+    header.height = image.height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    int error = context ? 0 : SPNG_EMEM;
+    if (!error) error = spng_set_png_file(context.get(), file.get());
+    // The fastest deflate level and one cheap filter: a frame is written in a few milliseconds.
+    if (!error) error = spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+    if (!error) error = spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+    if (!error) error = spng_set_ihdr(context.get(), &header);
+    if (!error) {
+        error = spng_encode_image(context.get(), image.rgb.data(), image.rgb.size(), SPNG_FMT_PNG,
+                                  SPNG_ENCODE_FINALIZE);
+    }
+    if (error) {
+        problem = path + ": " + spng_strerror(error);
+        return false;
+    }
+    if (std::fflush(file.get()) != 0) {
+        problem = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,14 @@
+// `zvsim watch <trace>`: follows a trace as the driver writes it, redrawing one status line in place
+// (frames per second, drops, latency, display state, last checksum), and prints the report once the
+// summary arrives.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zvsim {
+
+// 0 once the summary has been read; waits for the file to appear.
+int Watch(const std::string& path, FILE* out);
+
+}  // namespace zvsim
