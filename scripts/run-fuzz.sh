@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang's libFuzzer (ASan and UBSan on) and runs each for a bounded time over
 # a copy of its committed seed corpus. Fails on any finding.
-# Usage: scripts/run-fuzz.sh [seconds per fuzzer, default 60] [fuzzer ...]
+# Usage: scripts/run-fuzz.sh [seconds per fuzzer, default 60] [fuzzer ...]   (FUZZ_SEED=N: another seed, default 1)
 # Fuzzers: decoder (the imaging component and the texture loader), config (the simulated driver's
 # configuration parser), state (its state-file parser); default: all three.
 set -euo pipefail
@@ -32,6 +32,9 @@ if ! { cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DC
     cat "$build/build.log" >&2
     exit 1
 fi
+# A fixed seed makes a run repeatable: the same build mutates the same inputs in the same order, so a
+# finding in CI shows up again with a local run of at least the same length.
+seed="${FUZZ_SEED:-1}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -44,14 +47,14 @@ for name in "${fuzzers[@]}"; do
             # Single allocations up to 9000 MB are allowed: a claimed picture size reserves address
             # space with calloc before the data behind it is decoded (real memory stays bounded by the
             # RSS limit).
-            "$build/decoder_fuzzer" "$work/$name" tests/fuzz/corpus -max_total_time="$seconds" -rss_limit_mb=3072 \
+            "$build/decoder_fuzzer" "$work/$name" tests/fuzz/corpus -max_total_time="$seconds" -seed="$seed" -rss_limit_mb=3072 \
                 -malloc_limit_mb=9000 -timeout=20 -max_len=65536 -artifact_prefix="$build/decoder-" \
                 -print_final_stats=1 2>&1 | tail -n 20 || result=$?
             ;;
         config|state)
             binary=config_fuzzer
             [ "$name" = state ] && binary=state_file_fuzzer
-            "$build/$binary" "$work/$name" "tests/fuzz/$name-corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
+            "$build/$binary" "$work/$name" "tests/fuzz/$name-corpus" -max_total_time="$seconds" -seed="$seed" -rss_limit_mb=2048 \
                 -timeout=10 -max_len=16384 -artifact_prefix="$build/$name-" -print_final_stats=1 2>&1 | tail -n 20 || result=$?
             ;;
     esac

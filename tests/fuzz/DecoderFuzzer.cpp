@@ -23,6 +23,9 @@ namespace {
 // Pixels decoded per frame at most; larger frames are read in a band of rows.
 constexpr uint64_t kMaxFrameBytes = 64u << 20;
 constexpr size_t kMaxTextureSide = 512;
+// Source pixels the loader may scale per input. Scaling reads every source pixel, so a small file
+// claiming a huge picture (run-length or early-ending data) would spend minutes decoding padding.
+constexpr uint64_t kMaxScaledPixels = 16u << 20;
 
 IWICImagingFactory* Factory() {
     static IWICImagingFactory* factory = [] {
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned int flags = data[size - 1] & (DirectX::WIC_LOADER_FORCE_SRGB | DirectX::WIC_LOADER_FIT_POW2 |
                                                  DirectX::WIC_LOADER_MAKE_SQUARE | DirectX::WIC_LOADER_FORCE_RGBA32);
     if (FAILED(texture::PlanTexture(Factory(), first.Get(), kMaxTextureSide, flags, &plan))) return 0;
+    if (uint64_t(plan.width) * plan.height > kMaxScaledPixels) return 0;
     std::unique_ptr<uint8_t[]> pixels;
     texture::ProducePixels(Factory(), plan, &pixels);
     return 0;
