@@ -44,7 +44,8 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
     for (const CommandEntry& command : kCommands) {
-        if (strcmp(argv[1], command.word) == 0) return command.handler(argc, argv);
+        if (strcmp(argv[1], command.word) == 0)
+            return command.handler(argc, argv);
     }
     printUnrecognizedOption(argv[1]);
     return 1;

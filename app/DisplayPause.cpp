@@ -23,7 +23,8 @@ void setPauseReason(PauseReason reason, bool holds) {
         lifted = g_pauseReasons == 0;
         g_displayPaused = !lifted;
     }
-    if (lifted) g_pauseLifted.notify_all();
+    if (lifted)
+        g_pauseLifted.notify_all();
 }
 
 void waitWhileDisplayPaused(uint32_t timeoutMs) {

@@ -6,15 +6,19 @@
 namespace {
 
 int digitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'z') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'Z') return c - L'A' + 10;
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'z')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'Z')
+        return c - L'A' + 10;
     return 36;
 }
 
 template <typename Char>
 uint32_t convert(const Char* text) {
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     const Char* p = text;
     while (std::iswspace(static_cast<wint_t>(static_cast<std::make_unsigned_t<Char>>(*p)))) ++p;
     bool negative = false;
@@ -39,12 +43,17 @@ uint32_t convert(const Char* text) {
             value = 0xFFFFFFFFull;
         }
     }
-    if (overflow) return 0xFFFFFFFFu;
+    if (overflow)
+        return 0xFFFFFFFFu;
     const uint32_t result = static_cast<uint32_t>(value);
     return negative ? static_cast<uint32_t>(0u - result) : result;
 }
 
 }  // namespace
 
-uint32_t convertUnsigned32(const char* text) { return convert(text); }
-uint32_t convertUnsigned32(const wchar_t* text) { return convert(text); }
+uint32_t convertUnsigned32(const char* text) {
+    return convert(text);
+}
+uint32_t convertUnsigned32(const wchar_t* text) {
+    return convert(text);
+}

@@ -35,7 +35,8 @@ int runPresentTestCommand(int argc, char** argv) {
     const uint32_t type = wordOrZero(argc, argv, 4);
     const uint32_t notify = wordOrZero(argc, argv, 5);
     g_dumpFrame = static_cast<int32_t>(wordOrZero(argc, argv, 6));
-    if (argc > 7) g_dumpFileName = argv[7];
+    if (argc > 7)
+        g_dumpFileName = argv[7];
 
     if (static_cast<int32_t>(type) > 0) {
         derudiZivuPresentVsyncTest(display, mode, type == kQueuedPresentType, notify == kNotifyOn);
@@ -67,12 +68,13 @@ int runDscPresentTestCommand(int argc, char** argv) {
     const uint32_t mode = wordOrZero(argc, argv, 3);
     const uint32_t type = wordOrZero(argc, argv, 4);
     const uint32_t notify = wordOrZero(argc, argv, 5);
-    const DscConfig dscConfig = {wordOrZero(argc, argv, 6), wordOrZero(argc, argv, 7), wordOrZero(argc, argv, 8)};
+    const DscConfig dscConfig = {wordOrZero(argc, argv, 6), wordOrZero(argc, argv, 7),
+                                 wordOrZero(argc, argv, 8)};
     const uint32_t backgroundColor = wordOrZero(argc, argv, 9);
 
     if (type != 0) {
-        derudiZivuDscPresentVsyncTest(display, mode, type == kQueuedPresentType, notify == kNotifyOn, dscConfig,
-                                      backgroundColor);
+        derudiZivuDscPresentVsyncTest(display, mode, type == kQueuedPresentType, notify == kNotifyOn,
+                                      dscConfig, backgroundColor);
     } else {
         printUnrecognizedOption(argv[1]);
     }
@@ -81,7 +83,8 @@ int runDscPresentTestCommand(int argc, char** argv) {
 
 int runVsPatternCommand(int argc, char** argv) {
     g_dumpFrame = static_cast<int32_t>(wordOrZero(argc, argv, 2));
-    if (argc > 2) printf("Dumping frame\n");
+    if (argc > 2)
+        printf("Dumping frame\n");
     runDerudiZivuVsPattern();
     return 0;
 }
@@ -98,7 +101,8 @@ int runImageCommand(int argc, char** argv) {
         return 1;
     }
     g_dumpFrame = static_cast<int32_t>(wordOrZero(argc, argv, 3));
-    if (argc > 3) printf("Dumping frame\n");
+    if (argc > 3)
+        printf("Dumping frame\n");
     runDerudiZivuImage(image_pathw.c_str());
     // A picture that cannot be loaded ends the command as it always has, with 1, but only after the
     // test has given the display back and the runner has undone its direct-mode change.

@@ -120,7 +120,8 @@ std::string BenchPicture(int bits) {
         ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         spng_set_png_file(ctx, out);
         spng_set_ihdr(ctx, &ihdr);
-        written = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
+        written =
+            spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
     }
     if (out)
         std::fclose(out);

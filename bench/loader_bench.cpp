@@ -42,7 +42,8 @@ ID3D12Device* Device() {
     static ID3D12Device* device = [] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         ComPtr<IDXGIAdapter1> adapter;
-        SwRegisterAdapter(L"Loader bench GPU", LUID{0xBE, 0}, D3D_FEATURE_LEVEL_12_0, 0x5A3B, 0x0300, &adapter);
+        SwRegisterAdapter(L"Loader bench GPU", LUID{0xBE, 0}, D3D_FEATURE_LEVEL_12_0, 0x5A3B, 0x0300,
+                          &adapter);
         ID3D12Device* made = nullptr;
         D3D12CreateDevice(adapter.Get(), D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(&made));
         return made;
@@ -59,7 +60,8 @@ const std::string& Picture(const char* extension) {
                std::system((base + "-quality 90 JPG:" + jpg).c_str()) == 0;
     }();
     static const std::string none;
-    if (!made) return none;
+    if (!made)
+        return none;
     return std::string(extension) == "png" ? png : jpg;
 }
 
@@ -105,7 +107,8 @@ void Load(const std::string& file) {
     std::unique_ptr<uint8_t[]> pixels;
     D3D12_SUBRESOURCE_DATA subresource{};
     DXGI_FORMAT format;
-    if (FAILED(DirectX::LoadTextureFromFile(Device(), wide.c_str(), &texture, pixels, subresource, &format))) std::abort();
+    if (FAILED(DirectX::LoadTextureFromFile(Device(), wide.c_str(), &texture, pixels, subresource, &format)))
+        std::abort();
     benchmark::DoNotOptimize(pixels[0]);
 }
 
@@ -142,7 +145,8 @@ long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return -1;
 }

@@ -12,7 +12,8 @@ bool derudiZivuEnableDisable(bool enable) {
 
     const ZvStatus status = enable ? dmEnable(g_vendorId, 0) : dmDisable(g_vendorId, 0);
     if (status == ZV_STATUS_REBOOT_REQUIRED) {
-        printf("%s the DerudiZivu requires a reboot to complete the operation\n", enable ? "Enabling" : "Disabling");
+        printf("%s the DerudiZivu requires a reboot to complete the operation\n",
+               enable ? "Enabling" : "Disabling");
     } else if (status != ZV_OK) {
         fprintf(stderr, "derudiZivuEnableDisable: Failed to %s DerudiZivu with error=0x%x\n",
                 enable ? "enable" : "disable", status);

@@ -21,8 +21,10 @@ constexpr const char kEdidLineBreak[] = "\n                  ";  // a line end a
 void printRawEdid(const DisplayProperties& properties) {
     printf("        raw EDID:");
     for (uint32_t j = 0; j < properties.edidSize; ++j) {
-        if (j % kEdidBytesPerLine == 0) printf("%s", kEdidLineBreak);
-        if (j % kEdidBlockSize == 0) printf("%s", kEdidLineBreak);
+        if (j % kEdidBytesPerLine == 0)
+            printf("%s", kEdidLineBreak);
+        if (j % kEdidBlockSize == 0)
+            printf("%s", kEdidLineBreak);
         printf(" %02x", properties.edid[j]);
     }
     printf("\n");
@@ -52,7 +54,8 @@ ZvStatus enumerateDisplays(DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& 
 }
 
 bool derudiZivuGetDisplayInfo(const DisplayEntry& display, DisplayProperties* out) {
-    if (out == nullptr) return false;
+    if (out == nullptr)
+        return false;
     memset(out, 0, sizeof(*out));
     const uint32_t displayId = display.displayId;
 
@@ -63,11 +66,14 @@ bool derudiZivuGetDisplayInfo(const DisplayEntry& display, DisplayProperties* ou
     }
 
     EdidRecord zvEdid;
-    if (!readEdid(hZvPhysicalGpu, displayId, 0, zvEdid)) return false;
-    if (zvEdid.edidSize > MAX_DISPLAY_EDID_SIZE) return false;
+    if (!readEdid(hZvPhysicalGpu, displayId, 0, zvEdid))
+        return false;
+    if (zvEdid.edidSize > MAX_DISPLAY_EDID_SIZE)
+        return false;
     memcpy(out->edid, zvEdid.edidData, EDID_RECORD_DATA_SIZE);
     if (zvEdid.edidSize > EDID_RECORD_DATA_SIZE) {
-        if (!readEdid(hZvPhysicalGpu, displayId, EDID_RECORD_DATA_SIZE, zvEdid)) return false;
+        if (!readEdid(hZvPhysicalGpu, displayId, EDID_RECORD_DATA_SIZE, zvEdid))
+            return false;
         memcpy(out->edid + EDID_RECORD_DATA_SIZE, zvEdid.edidData, EDID_RECORD_DATA_SIZE);
     }
     // The second read reports the size again; a driver that changed its mind cannot make the
@@ -98,7 +104,8 @@ bool derudiZivuEnumDisplays() {
         return false;
     }
     if (numDisplays == 0) {
-        fprintf(stderr, "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");
+        fprintf(stderr,
+                "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");
         return false;
     }
 

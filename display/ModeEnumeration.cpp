@@ -15,11 +15,11 @@ struct FormatMapping {
 };
 
 constexpr FormatMapping kFormatMappings[] = {
-    {21, DXGI_FORMAT_B8G8R8A8_UNORM},      // D3DFMT_A8R8G8B8
-    {22, DXGI_FORMAT_B8G8R8X8_UNORM},      // D3DFMT_X8R8G8B8
-    {31, DXGI_FORMAT_R10G10B10A2_UNORM},   // D3DFMT_A2B10G10R10
-    {32, DXGI_FORMAT_R8G8B8A8_UNORM},      // D3DFMT_A8B8G8R8
-    {113, DXGI_FORMAT_R16G16B16A16_FLOAT}, // D3DFMT_A16B16G16R16F
+    {21, DXGI_FORMAT_B8G8R8A8_UNORM},       // D3DFMT_A8R8G8B8
+    {22, DXGI_FORMAT_B8G8R8X8_UNORM},       // D3DFMT_X8R8G8B8
+    {31, DXGI_FORMAT_R10G10B10A2_UNORM},    // D3DFMT_A2B10G10R10
+    {32, DXGI_FORMAT_R8G8B8A8_UNORM},       // D3DFMT_A8B8G8R8
+    {113, DXGI_FORMAT_R16G16B16A16_FLOAT},  // D3DFMT_A16B16G16R16F
 };
 
 // Prints the width to scanline lines of one mode, as the listing shows them.
@@ -31,7 +31,9 @@ void printModeFields(const ZV_DIRECT_MODE_INFO& mode) {
     printf("        scanline:    %d\n", mode.scanline);
 }
 
-bool isValidDscVersion(uint32_t version) { return version == 0x11 || version == 0x12; }
+bool isValidDscVersion(uint32_t version) {
+    return version == 0x11 || version == 0x12;
+}
 
 bool isValidDscSliceCount(uint32_t sliceCount) {
     return sliceCount == 1 || sliceCount == 2 || sliceCount == 4 || sliceCount == 8;
@@ -51,12 +53,14 @@ bool applyDsc(const DscConfig* dsc, ZV_DIRECT_MODE_INFO& mode) {
     mode.dscEnabled = 1;
     mode.dscVersion = isValidDscVersion(dsc->version) ? dsc->version : 0;
     if (mode.dscVersion == 0) {
-        fprintf(stderr, "translateParams: DSC version 0x%x is not supported; use 0x11 or 0x12.\n", dsc->version);
+        fprintf(stderr, "translateParams: DSC version 0x%x is not supported; use 0x11 or 0x12.\n",
+                dsc->version);
         return false;
     }
     mode.dscSliceCount = isValidDscSliceCount(dsc->sliceCount) ? dsc->sliceCount : 0;
     if (mode.dscSliceCount == 0) {
-        fprintf(stderr, "translateParams: DSC slice count %u is not supported; use 1, 2, 4 or 8.\n", dsc->sliceCount);
+        fprintf(stderr, "translateParams: DSC slice count %u is not supported; use 1, 2, 4 or 8.\n",
+                dsc->sliceCount);
         return false;
     }
     mode.dscOutputBppX16 = dsc->outputBppX16;
@@ -71,7 +75,8 @@ bool applyDsc(const DscConfig* dsc, ZV_DIRECT_MODE_INFO& mode) {
 
 DXGI_FORMAT dxgiFormatFromModeFormat(uint32_t format) {
     for (const FormatMapping& mapping : kFormatMappings) {
-        if (mapping.modeFormat == format) return mapping.dxgiFormat;
+        if (mapping.modeFormat == format)
+            return mapping.dxgiFormat;
     }
     return DXGI_FORMAT_UNKNOWN;
 }
@@ -109,7 +114,8 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
         case ModeListResult::Ok:
             break;
         case ModeListResult::Version2Failed:
-            fprintf(stderr, "derudiZivuEnumModes: Failed to query for mode descriptions with error=0x%x\n", status);
+            fprintf(stderr, "derudiZivuEnumModes: Failed to query for mode descriptions with error=0x%x\n",
+                    status);
             return false;
         case ModeListResult::Version1Failed:
             return false;
@@ -124,8 +130,8 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
     return true;
 }
 
-bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& display, ZV_DIRECT_MODE_INFO& mode,
-                     DXGI_FORMAT& dxgiFormat, const DscConfig* dsc) {
+bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& display,
+                     ZV_DIRECT_MODE_INFO& mode, DXGI_FORMAT& dxgiFormat, const DscConfig* dsc) {
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
     ZvStatus status = enumerateDisplays(displays, numDisplays);
@@ -150,7 +156,8 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
         case ModeListResult::Ok:
             break;
         case ModeListResult::Version2Failed:
-            fprintf(stderr, "translateParams: Failed to query for mode descriptions with error=0x%x\n", status);
+            fprintf(stderr, "translateParams: Failed to query for mode descriptions with error=0x%x\n",
+                    status);
             return false;
         case ModeListResult::Version1Failed:  // reported by the query
             return false;

@@ -11,5 +11,5 @@ DXGI_FORMAT dxgiFormatFromModeFormat(uint32_t format);
 bool derudiZivuEnumModes(uint32_t displayIndex);
 
 // Fills `display`, `mode` and `dxgiFormat` for a present test; `dsc` may be null (no compression).
-bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& display, ZV_DIRECT_MODE_INFO& mode,
-                     DXGI_FORMAT& dxgiFormat, const DscConfig* dsc);
+bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& display,
+                     ZV_DIRECT_MODE_INFO& mode, DXGI_FORMAT& dxgiFormat, const DscConfig* dsc);

@@ -62,11 +62,13 @@ INIT_ONCE g_loadOnce = INIT_ONCE_STATIC_INIT;
 // Loads the library once per process and keeps it loaded; a missing library leaves every slot empty.
 BOOL WINAPI loadOperations(PINIT_ONCE, PVOID, PVOID*) {
     HMODULE library = LoadLibraryW(L"zvapi64.dll");
-    if (library == nullptr) return TRUE;
+    if (library == nullptr)
+        return TRUE;
     // Through void(*)() so that compilers accept the cast between unrelated function types.
     auto queryInterface = reinterpret_cast<PFN_zvapi_QueryInterface>(
         reinterpret_cast<void (*)()>(GetProcAddress(library, "zvapi_QueryInterface")));
-    if (queryInterface == nullptr) return TRUE;
+    if (queryInterface == nullptr)
+        return TRUE;
     for (int op = 0; op < OP_COUNT; ++op) g_operations[op] = queryInterface(kInterfaceIds[op]);
     return TRUE;
 }
@@ -75,13 +77,16 @@ template <typename Function, typename... Args>
 ZvStatus call(Operation op, Args... args) {
     InitOnceExecuteOnce(&g_loadOnce, loadOperations, nullptr, nullptr);
     auto function = reinterpret_cast<Function>(g_operations[op]);
-    if (function == nullptr) return ZV_STATUS_LIBRARY_NOT_FOUND;
+    if (function == nullptr)
+        return ZV_STATUS_LIBRARY_NOT_FOUND;
     return function(args...);
 }
 
 }  // namespace
 
-ZvStatus dmEnable(uint32_t vendorId, uint32_t flags) { return call<PFN_dmEnable>(OP_DM_ENABLE, vendorId, flags); }
+ZvStatus dmEnable(uint32_t vendorId, uint32_t flags) {
+    return call<PFN_dmEnable>(OP_DM_ENABLE, vendorId, flags);
+}
 
 ZvStatus dmDisable(uint32_t vendorId, uint32_t flags) {
     return call<PFN_dmDisable>(OP_DM_DISABLE, vendorId, flags);
@@ -142,7 +147,8 @@ ZvStatus dmGetVsyncEvent(const DisplayEntry* display, HANDLE* event) {
 
 ZvStatus dmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
                           ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList) {
-    return call<PFN_dmPresentSurface>(OP_DM_PRESENT_SURFACE, display, surface, presentType, queue, commandList);
+    return call<PFN_dmPresentSurface>(OP_DM_PRESENT_SURFACE, display, surface, presentType, queue,
+                                      commandList);
 }
 
 ZvStatus dmQueryFrameNotifySupport(ZvFrameNotifySupportParams* params) {

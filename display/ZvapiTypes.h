@@ -21,7 +21,9 @@ constexpr ZvStatus ZV_STATUS_HDCP_DISABLED = -208;
 constexpr ZvStatus ZV_STATUS_LIBRARY_NOT_FOUND = -2;
 
 // A versioned record's first word: size in the low 16 bits, version in the high 16 bits.
-constexpr uint32_t ZvRecordVersion(uint32_t size, uint32_t version) { return size | (version << 16); }
+constexpr uint32_t ZvRecordVersion(uint32_t size, uint32_t version) {
+    return size | (version << 16);
+}
 
 // Interface identifiers handed to zvapi_QueryInterface.
 enum ZvInterfaceId : uint32_t {

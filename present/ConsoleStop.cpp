@@ -7,10 +7,10 @@
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
-std::atomic<bool> g_stopSeen{false};     // the console has left its read because of the stop
+std::atomic<bool> g_stopSeen{false};  // the console has left its read because of the stop
 std::atomic<bool> g_consoleReading{false};
 std::atomic<HANDLE> g_consoleThread{nullptr};
-int g_scopeDepth = 0;                    // touched by the console's thread only
+int g_scopeDepth = 0;  // touched by the console's thread only
 
 constexpr DWORD kCancelRetryMs = 20;
 
@@ -57,11 +57,17 @@ ConsoleStopScope::~ConsoleStopScope() {
         CloseHandle(thread);
 }
 
-bool consoleStopRequested() { return g_stopRequested; }
+bool consoleStopRequested() {
+    return g_stopRequested;
+}
 
-CancellableConsoleRead::CancellableConsoleRead() { g_consoleReading = true; }
+CancellableConsoleRead::CancellableConsoleRead() {
+    g_consoleReading = true;
+}
 
-CancellableConsoleRead::~CancellableConsoleRead() { g_consoleReading = false; }
+CancellableConsoleRead::~CancellableConsoleRead() {
+    g_consoleReading = false;
+}
 
 bool CancellableConsoleRead::stopRequested() const {
     if (!g_stopRequested)

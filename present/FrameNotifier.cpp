@@ -32,14 +32,16 @@ bool FrameNotifier::Create() {
 }
 
 void FrameNotifier::WaitForTick() {
-    if (m_event == nullptr) return;
+    if (m_event == nullptr)
+        return;
     if (WaitForSingleObject(m_event, 1000) == WAIT_TIMEOUT) {
         fprintf(stderr, "%s: Timeout waiting for notification event.\n", m_reporter);
     }
 }
 
 void FrameNotifier::AdvancePeriod() {
-    if (m_notifier == 0) return;
+    if (m_notifier == 0)
+        return;
     ZvFrameNotifierUpdateParams updateNotifier = {};
     updateNotifier.version = ZV_FRAME_NOTIFIER_UPDATE_VER;
     updateNotifier.hNotifier = m_notifier;
@@ -52,11 +54,13 @@ void FrameNotifier::AdvancePeriod() {
 }
 
 void FrameNotifier::ResetTick() {
-    if (m_event != nullptr) ResetEvent(m_event);
+    if (m_event != nullptr)
+        ResetEvent(m_event);
 }
 
 bool FrameNotifier::Destroy() {
-    if (m_notifier == 0) return true;
+    if (m_notifier == 0)
+        return true;
     ZvFrameNotifierDestroyParams destroyNotifier = {};
     destroyNotifier.version = ZV_FRAME_NOTIFIER_DESTROY_VER;
     destroyNotifier.hNotifier = m_notifier;

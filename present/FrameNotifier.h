@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class FrameNotifier {
-public:
+  public:
     FrameNotifier(const char* reporter, uint32_t displayId) : m_reporter(reporter), m_displayId(displayId) {}
 
     // Queries support and creates the notifier; false (reported) when either step failed. The notifier
@@ -22,7 +22,7 @@ public:
     // Destroys the notifier if one was created; false (reported) when the driver refused.
     bool Destroy();
 
-private:
+  private:
     static constexpr uint32_t kPeriods[4] = {30000, 35000, 40000, 45000};
     static constexpr uint32_t kUserValue = 0xABCD1234;
 

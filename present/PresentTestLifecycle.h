@@ -39,17 +39,19 @@ bool runPresentTest(const PresentTestNames& names, const PresentTestArgs& args,
     selectVendorId();
 
     PresentTestContext context;
-    if (!translateParams(args.displayIndex, args.modeIndex, context.display, context.modeDesc, context.dxgiFormat,
-                         args.dsc)) {
+    if (!translateParams(args.displayIndex, args.modeIndex, context.display, context.modeDesc,
+                         context.dxgiFormat, args.dsc)) {
         return false;
     }
     Microsoft::WRL::ComPtr<IDXGIAdapter> adapter;
     adapter.Attach(getDisplayAdapter(names, context.display));
-    if (adapter == nullptr) return false;
+    if (adapter == nullptr)
+        return false;
 
     // Declared after the adapter so that it is destroyed first.
     std::unique_ptr<Renderer> renderer = variant.createRenderer(adapter.Get());
-    if (!acquireDisplay(names, context.display, renderer->GetDevice().Get())) return false;
+    if (!acquireDisplay(names, context.display, renderer->GetDevice().Get()))
+        return false;
 
     derudiZivuRegisterEventCallbacks(context.display.displayId, context.eventHandle, hotplugCallback,
                                      hdcpLinkFailedCallback, hdcpStatusCallback);
@@ -65,7 +67,8 @@ bool runPresentTest(const PresentTestNames& names, const PresentTestArgs& args,
         RenderWorker<Renderer> fnProcessRender(names, context, *renderer, args.queued, args.notify,
                                                variant.beforeFirstFrame, variant.backgroundColor);
         std::thread renderWorker(std::ref(fnProcessRender));
-        const ConsoleExtras extras = variant.consoleExtras ? variant.consoleExtras(*renderer) : ConsoleExtras{};
+        const ConsoleExtras extras =
+            variant.consoleExtras ? variant.consoleExtras(*renderer) : ConsoleExtras{};
         runTestConsole(context, renderWorker, variant.consoleExtras ? &extras : nullptr);
     }
     return tearDown(names, context);

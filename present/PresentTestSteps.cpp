@@ -17,7 +17,8 @@ IDXGIAdapter* getDisplayAdapter(const PresentTestNames& names, const DisplayEntr
     status = zvGetGpuAdapter(physicalGpu, &adapter);
     if (status != ZV_OK || adapter == nullptr) {
         fprintf(stderr, "%s: Failed to get adapter with error=0x%x.\n", names.test, status);
-        if (adapter != nullptr) adapter->Release();
+        if (adapter != nullptr)
+            adapter->Release();
         return nullptr;
     }
     return adapter;
@@ -36,8 +37,8 @@ bool acquireDisplay(const PresentTestNames& names, const DisplayEntry& display, 
 
 bool createSurfaces(const PresentTestNames& names, PresentTestContext& context) {
     for (int i = 0; i < kSurfaceCount; ++i) {
-        if (dmCreateSurface(&context.display, &context.modeDesc, &context.surfaces[i], &context.sharedHandles[i]) !=
-            ZV_OK) {
+        if (dmCreateSurface(&context.display, &context.modeDesc, &context.surfaces[i],
+                            &context.sharedHandles[i]) != ZV_OK) {
             // A surface the driver refused is not ours to destroy.
             context.surfaces[i] = 0;
             const HRESULT surfaceResult = E_OUTOFMEMORY;
@@ -68,7 +69,8 @@ bool setMode(const PresentTestNames& names, PresentTestContext& context) {
     return true;
 }
 
-CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context, uint32_t modeIndex) {
+CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context,
+                                   uint32_t modeIndex) {
     constexpr uint32_t kCurrentModeOnly = 1;
     ZV_DIRECT_MODE_INFO& modeDesc = context.modeDesc;
     uint32_t modeCount = 1;
@@ -82,7 +84,8 @@ CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestCon
         modeCount = 1;
         status = dmGetModes(&context.display, &modeCount, &modeDesc_v1, kCurrentModeOnly);
         if (status != ZV_OK) {
-            fprintf(stderr, "%s: Failed to query for mode descriptions with error=0x%x\n", names.test, status);
+            fprintf(stderr, "%s: Failed to query for mode descriptions with error=0x%x\n", names.test,
+                    status);
             return CurrentModeResult::Failed;
         }
         printf("%s: Using version 1 for ZV_DIRECT_MODE_INFO\n", names.test);
@@ -113,7 +116,8 @@ bool tearDown(const PresentTestNames& names, PresentTestContext& context) {
     // Every step is tried even after one fails, so one refusal does not leave the rest held.
     bool ok = true;
     for (int i = 0; i < kSurfaceCount; ++i) {
-        if (context.surfaces[i] == 0) continue;
+        if (context.surfaces[i] == 0)
+            continue;
         const ZvStatus status = dmDestroySurface(&context.display, context.surfaces[i]);
         if (status != ZV_OK) {
             fprintf(stderr, "%s: Failed to Destroy Surface. Error: 0x%x\n", names.test, status);
@@ -121,12 +125,14 @@ bool tearDown(const PresentTestNames& names, PresentTestContext& context) {
         }
         context.surfaces[i] = 0;
     }
-    if (!derudiZivuUnregisterEventCallbacks(context.eventHandle)) ok = false;
+    if (!derudiZivuUnregisterEventCallbacks(context.eventHandle))
+        ok = false;
     const ZvStatus status = dmReleaseDisplay(g_vendorId, &context.display);
     if (status != ZV_OK) {
         fprintf(stderr, "%s: Failed to release display access with status=0x%x.\n", names.test, status);
         ok = false;
     }
-    if (ok) printf("ZOROVO DerudiZivu VR - present test finished.\n");
+    if (ok)
+        printf("ZOROVO DerudiZivu VR - present test finished.\n");
     return ok;
 }

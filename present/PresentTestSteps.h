@@ -17,7 +17,8 @@ bool setMode(const PresentTestNames& names, PresentTestContext& context);
 
 enum class CurrentModeResult { Printed, NotAvailable, Failed };
 // Reads back and prints the mode in use. Failed: the version-1 query failed (reported).
-CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context, uint32_t modeIndex);
+CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context,
+                                   uint32_t modeIndex);
 
 // Destroys the surfaces, gives back the event registrations and releases the display, then prints
 // the closing line. A step the driver refuses is reported and the rest are still tried; the

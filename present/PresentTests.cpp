@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr PresentTestNames kTriangleNames = {
-    "derudiZivuPresentVsyncTest", "derudiZivuPresentVsyncTest::<lambda_1>::operator ()",
-    ">>DerudiZivu Present Test<<\n\n"};
+constexpr PresentTestNames kTriangleNames = {"derudiZivuPresentVsyncTest",
+                                             "derudiZivuPresentVsyncTest::<lambda_1>::operator ()",
+                                             ">>DerudiZivu Present Test<<\n\n"};
 constexpr PresentTestNames kDscNames = {"derudiZivuDscPresentVsyncTest",
                                         "derudiZivuDscPresentVsyncTest::<lambda_1>::operator ()",
                                         ">>DerudiZivu Present Test<<\n\n"};
@@ -19,7 +19,8 @@ std::unique_ptr<D3D12Renderer> createTriangleRenderer(IDXGIAdapter* adapter) {
 
 // The DSC test's start colour 0x00RRGGBB; 0 keeps the animated background.
 void applyStartColor(D3D12Renderer& renderer, uint32_t color) {
-    if (color == 0) return;
+    if (color == 0)
+        return;
     const auto channel = [color](int shift) {
         return static_cast<float>(static_cast<float>((color >> shift) & 0xFF) / 255.0);
     };
@@ -27,10 +28,14 @@ void applyStartColor(D3D12Renderer& renderer, uint32_t color) {
 }
 
 ConsoleExtras colorKeys(D3D12Renderer& renderer) {
-    return ConsoleExtras{"  R: red background\n  G: green background\n  B: blue background\n", [&renderer](int key) {
-                             if (key == 'R') renderer.SetBackgroundColor(0.7f, 0.0f, 0.0f);
-                             if (key == 'G') renderer.SetBackgroundColor(0.0f, 0.7f, 0.0f);
-                             if (key == 'B') renderer.SetBackgroundColor(0.0f, 0.0f, 0.7f);
+    return ConsoleExtras{"  R: red background\n  G: green background\n  B: blue background\n",
+                         [&renderer](int key) {
+                             if (key == 'R')
+                                 renderer.SetBackgroundColor(0.7f, 0.0f, 0.0f);
+                             if (key == 'G')
+                                 renderer.SetBackgroundColor(0.0f, 0.7f, 0.0f);
+                             if (key == 'B')
+                                 renderer.SetBackgroundColor(0.0f, 0.0f, 0.7f);
                          }};
 }
 

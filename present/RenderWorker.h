@@ -13,7 +13,7 @@
 
 template <typename Renderer>
 class RenderWorker {
-public:
+  public:
     // `beforeFirstFrame` runs once on the worker after the renderer is initialised (the DSC test's
     // start colour); it may be null.
     RenderWorker(const PresentTestNames& names, PresentTestContext& context, Renderer& renderer, bool queued,
@@ -29,7 +29,8 @@ public:
     void operator()() {
         const bool usingPresentEvent = getWaitEvent();
         FrameNotifier notifier(m_names.worker, m_context.display.displayId);
-        if (m_notify && !notifier.Create()) m_context.bQuit = true;
+        if (m_notify && !notifier.Create())
+            m_context.bQuit = true;
 
         if (!m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat)) {
             // Reported by the renderer; the test ends and tears down as after q.
@@ -46,27 +47,32 @@ public:
                 waitWhileDisplayPaused(kPausedRecheckMs);
                 continue;
             }
-            if (m_notify) notifier.WaitForTick();
+            if (m_notify)
+                notifier.WaitForTick();
             m_renderer.Render();
             dumpFrameIfRequested();
             present();
-            if (m_notify) notifier.AdvancePeriod();
+            if (m_notify)
+                notifier.AdvancePeriod();
             if (WaitForSingleObject(m_waitEvent, kEventTimeoutMs) == WAIT_TIMEOUT) {
                 fprintf(stderr, "%s: Timeout waiting for Present event.\n", m_names.worker);
             }
-            if (m_notify && usingPresentEvent) notifier.ResetTick();
+            if (m_notify && usingPresentEvent)
+                notifier.ResetTick();
         }
 
-        if (m_notify && !notifier.Destroy()) m_context.bQuit = true;
+        if (m_notify && !notifier.Destroy())
+            m_context.bQuit = true;
     }
 
-private:
+  private:
     static constexpr DWORD kEventTimeoutMs = 1000;
     static constexpr uint32_t kPausedRecheckMs = 20;
 
     // The present event paces the frames; without it the vsync event does. True for the present event.
     bool getWaitEvent() {
-        if (dmGetPresentEvent(&m_context.display, &m_waitEvent) == ZV_OK) return true;
+        if (dmGetPresentEvent(&m_context.display, &m_waitEvent) == ZV_OK)
+            return true;
         fprintf(stderr, "%s: Failed to get present event. Attempting using vsync event...\n", m_names.worker);
         m_waitEvent = nullptr;
         const ZvStatus status = dmGetVsyncEvent(&m_context.display, &m_waitEvent);
@@ -79,7 +85,8 @@ private:
     }
 
     void dumpFrameIfRequested() {
-        if (g_dumpFrame <= 0) return;
+        if (g_dumpFrame <= 0)
+            return;
         ++g_frameCounter;
         if (g_frameCounter == g_dumpFrame) {
             m_renderer.WriteRenderTargetToBMP(g_dumpFileName.c_str());
@@ -89,15 +96,16 @@ private:
 
     void present() {
         // Queued presents hand the driver an open list to record into; it closes and executes it.
-        if (m_queued) m_renderer.ResetCommandList();
+        if (m_queued)
+            m_renderer.ResetCommandList();
         const uint32_t presentType = m_queued ? ZV_PRESENT_TYPE_QUEUED : ZV_PRESENT_TYPE_EVENT;
         const UINT presentIndex = m_renderer.GetPresentIndex();
-        const ZvStatus status = dmPresentSurface(&m_context.display, m_context.surfaces[presentIndex], presentType,
-                                                 m_renderer.GetCommandQueue().Get(),
-                                                 m_renderer.GetCommandList().Get());
+        const ZvStatus status =
+            dmPresentSurface(&m_context.display, m_context.surfaces[presentIndex], presentType,
+                             m_renderer.GetCommandQueue().Get(), m_renderer.GetCommandList().Get());
         if (status != ZV_OK) {
-            fprintf(stderr, "%s: Failed to present surface [%d], with error=0x%x.\n", m_names.worker, presentIndex,
-                    status);
+            fprintf(stderr, "%s: Failed to present surface [%d], with error=0x%x.\n", m_names.worker,
+                    presentIndex, status);
         }
     }
 

@@ -14,7 +14,8 @@ void printMenu(const ConsoleExtras* extras) {
     printf("  2: turn off the display\n");
     printf("  3: blank the display\n");
     printf("  4: unblank the display\n");
-    if (extras != nullptr) printf("%s", extras->menuLines);
+    if (extras != nullptr)
+        printf("%s", extras->menuLines);
     printf("  q: quit\n\n");
     fflush(stdout);
 }
@@ -24,13 +25,16 @@ void printMenu(const ConsoleExtras* extras) {
 // display that is off, or switching on one that is blanked or unplugged, leaves the worker paused.
 void setDisplayState(const DisplayEntry& display, uint32_t state) {
     const bool darkening = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_BLANK;
-    const PauseReason reason =
-        state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_ON ? PauseReason::SwitchedOff : PauseReason::Blanked;
-    if (darkening) setPauseReason(reason, true);
+    const PauseReason reason = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_ON
+                                   ? PauseReason::SwitchedOff
+                                   : PauseReason::Blanked;
+    if (darkening)
+        setPauseReason(reason, true);
     const ZvStatus status = dmSetDisplayState(&display, state);
     if (status != ZV_OK)
         fprintf(stderr, "runTestConsole: Failed to set display state %u with error=0x%x\n", state, status);
-    if (!darkening) setPauseReason(reason, false);
+    if (!darkening)
+        setPauseReason(reason, false);
 }
 
 }  // namespace
@@ -58,10 +62,12 @@ void runTestConsole(PresentTestContext& context, std::thread& renderWorker, cons
                 setDisplayState(context.display, ZV_DISPLAY_STATE_UNBLANK);
                 break;
             default:
-                if (extras != nullptr) extras->handleKey(key);
+                if (extras != nullptr)
+                    extras->handleKey(key);
                 break;
         }
     }
     // The worker ended the test on its own.
-    if (renderWorker.joinable()) renderWorker.join();
+    if (renderWorker.joinable())
+        renderWorker.join();
 }

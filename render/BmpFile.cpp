@@ -27,8 +27,8 @@ std::vector<uint8_t> NewBmpFileBuffer(uint32_t width, uint32_t height) {
     // field (over 4 GiB) keeps 0.
     const size_t fileSize = file.size();
     out = Put32(out, fileSize <= UINT32_MAX ? static_cast<uint32_t>(fileSize) : 0);
-    out = Put16(out, 0);       // bfReserved1
-    out = Put16(out, 0);       // bfReserved2
+    out = Put16(out, 0);  // bfReserved1
+    out = Put16(out, 0);  // bfReserved2
     out = Put32(out, kBmpHeaderBytes);
 
     // BITMAPINFOHEADER

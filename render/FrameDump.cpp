@@ -19,7 +19,8 @@ namespace {
 // reported with its name and the C runtime's reason, one line on standard error.
 class OutputFile {
   public:
-    OutputFile(const char* fileName, const char* functionName) : m_fileName(fileName), m_functionName(functionName) {
+    OutputFile(const char* fileName, const char* functionName)
+        : m_fileName(fileName), m_functionName(functionName) {
         const errno_t error = fopen_s(&m_file, fileName, "wb");
         if (error != 0) {
             m_file = nullptr;
@@ -52,7 +53,8 @@ class OutputFile {
     void Report(const char* action, int error) const {
         char reason[128];
         strerror_s(reason, sizeof reason, error);
-        fprintf(stderr, "%s: Failed to %s frame dump file %s: %s\n", m_functionName, action, m_fileName, reason);
+        fprintf(stderr, "%s: Failed to %s frame dump file %s: %s\n", m_functionName, action, m_fileName,
+                reason);
     }
 
     FILE* m_file = nullptr;

@@ -10,6 +10,7 @@ namespace texture {
 
 // E_OUTOFMEMORY when the array cannot be had; E_UNEXPECTED when the imaging component cannot convert
 // between the formats; otherwise its own failures.
-HRESULT ProducePixels(IWICImagingFactory* factory, const TexturePlan& plan, std::unique_ptr<uint8_t[]>* pixels);
+HRESULT ProducePixels(IWICImagingFactory* factory, const TexturePlan& plan,
+                      std::unique_ptr<uint8_t[]>* pixels);
 
 }  // namespace texture

@@ -37,7 +37,8 @@ void FitPowerOfTwo(UINT width, UINT height, UINT maxsize, UINT* tw, UINT* th) {
         for (UINT y = maxsize; y > 0; y >>= 1) {
             const float ratio = fixedIsWidth ? float(fixed) / float(y) : float(y) / float(fixed);
             const float score = std::fabs(ratio - aspect);
-            if (score < bestScore) bestScore = score, choice = y;
+            if (score < bestScore)
+                bestScore = score, choice = y;
         }
         return choice;
     };
@@ -58,7 +59,8 @@ bool QueryNumber(IWICMetadataQueryReader* reader, const wchar_t* name, VARTYPE t
     PROPVARIANT v;
     PropVariantInit(&v);
     const bool found = SUCCEEDED(reader->GetMetadataByName(name, &v)) && v.vt == type;
-    if (found) *value = type == VT_UI1 ? v.bVal : type == VT_UI2 ? v.uiVal : v.ulVal;
+    if (found)
+        *value = type == VT_UI1 ? v.bVal : type == VT_UI2 ? v.uiVal : v.ulVal;
     PropVariantClear(&v);
     return found;
 }
@@ -84,16 +86,21 @@ bool FrameIsSRGB(IWICBitmapFrameDecode* frame, unsigned int loadFlags) {
     const bool fallback = loadFlags & DirectX::WIC_LOADER_SRGB_DEFAULT;
     // Without a metadata reader (BMP) the answer is no, whatever the fallback says.
     ComPtr<IWICMetadataQueryReader> reader;
-    if (FAILED(frame->GetMetadataQueryReader(reader.GetAddressOf()))) return false;
+    if (FAILED(frame->GetMetadataQueryReader(reader.GetAddressOf())))
+        return false;
     GUID container;
-    if (FAILED(reader->GetContainerFormat(&container))) return false;
+    if (FAILED(reader->GetContainerFormat(&container)))
+        return false;
     uint32_t value = 0;
     if (container == GUID_ContainerFormatPng) {
-        if (QueryNumber(reader.Get(), L"/sRGB/RenderingIntent", VT_UI1, &value)) return true;
-        if (QueryNumber(reader.Get(), L"/gAMA/ImageGamma", VT_UI4, &value)) return value == kGamma22;
+        if (QueryNumber(reader.Get(), L"/sRGB/RenderingIntent", VT_UI1, &value))
+            return true;
+        if (QueryNumber(reader.Get(), L"/gAMA/ImageGamma", VT_UI4, &value))
+            return value == kGamma22;
         return fallback;
     }
-    if (QueryNumber(reader.Get(), L"System.Image.ColorSpace", VT_UI2, &value)) return value == 1;
+    if (QueryNumber(reader.Get(), L"System.Image.ColorSpace", VT_UI2, &value))
+        return value == 1;
     return fallback;
 }
 
@@ -101,12 +108,15 @@ HRESULT PlanTexture(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, s
                     unsigned int loadFlags, TexturePlan* plan) {
     plan->frame = frame;
     HRESULT hr = frame->GetSize(&plan->width, &plan->height);
-    if (FAILED(hr)) return hr;
-    if (maxsize > UINT32_MAX) return E_INVALIDARG;
+    if (FAILED(hr))
+        return hr;
+    if (maxsize > UINT32_MAX)
+        return E_INVALIDARG;
     TargetSize(plan->width, plan->height, maxsize, loadFlags, &plan->targetWidth, &plan->targetHeight);
 
     hr = frame->GetPixelFormat(&plan->sourceFormat);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     plan->convertFormat = plan->sourceFormat;
     plan->format = DxgiFormatOf(plan->sourceFormat);
     if (plan->format != DXGI_FORMAT_UNKNOWN) {
@@ -122,7 +132,8 @@ HRESULT PlanTexture(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, s
         plan->format = DXGI_FORMAT_R8G8B8A8_UNORM;
         plan->bitsPerPixel = 32;
     }
-    if (plan->bitsPerPixel == 0) return E_FAIL;
+    if (plan->bitsPerPixel == 0)
+        return E_FAIL;
 
     if (loadFlags & DirectX::WIC_LOADER_FORCE_SRGB) {
         plan->format = MakeSRGB(plan->format);

@@ -84,7 +84,8 @@ const ConvertEntry kConvert[] = {
 
 DXGI_FORMAT DxgiFormatOf(const WICPixelFormatGUID& format) {
     for (const DirectEntry& entry : kDirect) {
-        if (*entry.wic == format) return entry.dxgi;
+        if (*entry.wic == format)
+            return entry.dxgi;
     }
     return DXGI_FORMAT_UNKNOWN;
 }
@@ -101,26 +102,38 @@ bool NearestConvertible(const WICPixelFormatGUID& format, WICPixelFormatGUID* ta
 
 DXGI_FORMAT MakeSRGB(DXGI_FORMAT format) {
     switch (format) {
-    case DXGI_FORMAT_R8G8B8A8_UNORM: return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-    case DXGI_FORMAT_BC1_UNORM: return DXGI_FORMAT_BC1_UNORM_SRGB;
-    case DXGI_FORMAT_BC2_UNORM: return DXGI_FORMAT_BC2_UNORM_SRGB;
-    case DXGI_FORMAT_BC3_UNORM: return DXGI_FORMAT_BC3_UNORM_SRGB;
-    case DXGI_FORMAT_B8G8R8A8_UNORM: return DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-    case DXGI_FORMAT_B8G8R8X8_UNORM: return DXGI_FORMAT_B8G8R8X8_UNORM_SRGB;
-    case DXGI_FORMAT_BC7_UNORM: return DXGI_FORMAT_BC7_UNORM_SRGB;
-    default: return format;
+        case DXGI_FORMAT_R8G8B8A8_UNORM:
+            return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+        case DXGI_FORMAT_BC1_UNORM:
+            return DXGI_FORMAT_BC1_UNORM_SRGB;
+        case DXGI_FORMAT_BC2_UNORM:
+            return DXGI_FORMAT_BC2_UNORM_SRGB;
+        case DXGI_FORMAT_BC3_UNORM:
+            return DXGI_FORMAT_BC3_UNORM_SRGB;
+        case DXGI_FORMAT_B8G8R8A8_UNORM:
+            return DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
+        case DXGI_FORMAT_B8G8R8X8_UNORM:
+            return DXGI_FORMAT_B8G8R8X8_UNORM_SRGB;
+        case DXGI_FORMAT_BC7_UNORM:
+            return DXGI_FORMAT_BC7_UNORM_SRGB;
+        default:
+            return format;
     }
 }
 
 size_t BitsPerPixel(IWICImagingFactory* factory, const WICPixelFormatGUID& format) {
     ComPtr<IWICComponentInfo> info;
-    if (FAILED(factory->CreateComponentInfo(format, info.GetAddressOf()))) return 0;
+    if (FAILED(factory->CreateComponentInfo(format, info.GetAddressOf())))
+        return 0;
     WICComponentType type;
-    if (FAILED(info->GetComponentType(&type)) || type != WICPixelFormat) return 0;
+    if (FAILED(info->GetComponentType(&type)) || type != WICPixelFormat)
+        return 0;
     ComPtr<IWICPixelFormatInfo> pixelInfo;
-    if (FAILED(info.As(&pixelInfo))) return 0;
+    if (FAILED(info.As(&pixelInfo)))
+        return 0;
     UINT bits = 0;
-    if (FAILED(pixelInfo->GetBitsPerPixel(&bits))) return 0;
+    if (FAILED(pixelInfo->GetBitsPerPixel(&bits)))
+        return 0;
     return bits;
 }
 

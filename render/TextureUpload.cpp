@@ -24,17 +24,18 @@ HRESULT CreateTexture(ID3D12Device* device, const TexturePlan& plan, D3D12_RESOU
                       unsigned int loadFlags, ID3D12Resource** texture) {
     const bool mips = loadFlags & (DirectX::WIC_LOADER_MIP_AUTOGEN | DirectX::WIC_LOADER_MIP_RESERVE);
     const UINT16 mipLevels = static_cast<UINT16>(mips ? CountMips(plan.targetWidth, plan.targetHeight) : 1);
-    const CD3DX12_RESOURCE_DESC desc = CD3DX12_RESOURCE_DESC::Tex2D(plan.format, plan.targetWidth, plan.targetHeight, 1,
-                                                                    mipLevels, 1, 0, resourceFlags);
+    const CD3DX12_RESOURCE_DESC desc = CD3DX12_RESOURCE_DESC::Tex2D(
+        plan.format, plan.targetWidth, plan.targetHeight, 1, mipLevels, 1, 0, resourceFlags);
     const CD3DX12_HEAP_PROPERTIES heap(D3D12_HEAP_TYPE_DEFAULT);
-    return device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON, nullptr,
-                                           IID_PPV_ARGS(texture));
+    return device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON,
+                                           nullptr, IID_PPV_ARGS(texture));
 }
 
 std::wstring TextureDebugName(const wchar_t* fileName) {
     const wchar_t* name = fileName;
     for (const wchar_t* p = fileName; *p; ++p) {
-        if (*p == L'\\' || *p == L'/') name = p + 1;
+        if (*p == L'\\' || *p == L'/')
+            name = p + 1;
     }
     return name;
 }

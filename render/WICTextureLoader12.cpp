@@ -28,7 +28,7 @@ IWICImagingFactory2* ImagingFactory() {
     static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
     IWICImagingFactory2* factory = nullptr;
     return InitOnceExecuteOnce(&once, &CreateFactory, nullptr, reinterpret_cast<LPVOID*>(&factory)) ? factory
-                                                                                                   : nullptr;
+                                                                                                    : nullptr;
 }
 
 // Everything after the frame is in hand: plan, pixels, texture, then the outputs.
@@ -38,19 +38,23 @@ HRESULT LoadFromFrame(ID3D12Device* device, IWICImagingFactory* factory, IWICBit
                       D3D12_SUBRESOURCE_DATA& subresource, DXGI_FORMAT* format) {
     texture::TexturePlan plan;
     HRESULT hr = texture::PlanTexture(factory, frame, maxsize, loadFlags, &plan);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     std::unique_ptr<uint8_t[]> pixels;
     hr = texture::ProducePixels(factory, plan, &pixels);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<ID3D12Resource> made;
     hr = texture::CreateTexture(device, plan, resourceFlags, loadFlags, made.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
 
     subresource.pData = pixels.get();
     subresource.RowPitch = static_cast<LONG_PTR>(plan.rowPitch);
     subresource.SlicePitch = static_cast<LONG_PTR>(plan.imageSize);
     decodedData = std::move(pixels);
-    if (format) *format = plan.format;
+    if (format)
+        *format = plan.format;
     *texture = made.Detach();
     return S_OK;
 }
@@ -61,22 +65,28 @@ HRESULT LoadWICTextureFromFileEx(ID3D12Device* device, const wchar_t* fileName, 
                                  D3D12_RESOURCE_FLAGS resourceFlags, unsigned int loadFlags,
                                  ID3D12Resource** texture, std::unique_ptr<uint8_t[]>& decodedData,
                                  D3D12_SUBRESOURCE_DATA& subresource, DXGI_FORMAT* format) {
-    if (texture) *texture = nullptr;
-    if (!device || !fileName || !texture) return E_INVALIDARG;
+    if (texture)
+        *texture = nullptr;
+    if (!device || !fileName || !texture)
+        return E_INVALIDARG;
     IWICImagingFactory2* factory = ImagingFactory();
-    if (!factory) return E_NOINTERFACE;
+    if (!factory)
+        return E_NOINTERFACE;
 
     ComPtr<IWICBitmapDecoder> decoder;
-    HRESULT hr = factory->CreateDecoderFromFilename(fileName, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                    decoder.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    HRESULT hr = factory->CreateDecoderFromFilename(fileName, nullptr, GENERIC_READ,
+                                                    WICDecodeMetadataCacheOnDemand, decoder.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
     // Only the first frame (or page) is ever shown.
     ComPtr<IWICBitmapFrameDecode> frame;
     hr = decoder->GetFrame(0, frame.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = LoadFromFrame(device, factory, frame.Get(), maxsize, resourceFlags, loadFlags, texture, decodedData,
                        subresource, format);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     (*texture)->SetName(texture::TextureDebugName(fileName).c_str());
     return S_OK;
 }
@@ -85,28 +95,38 @@ HRESULT LoadWICTextureFromMemoryEx(ID3D12Device* device, const uint8_t* wicData,
                                    size_t maxsize, D3D12_RESOURCE_FLAGS resourceFlags, unsigned int loadFlags,
                                    ID3D12Resource** texture, std::unique_ptr<uint8_t[]>& decodedData,
                                    D3D12_SUBRESOURCE_DATA& subresource, DXGI_FORMAT* format) {
-    if (texture) *texture = nullptr;
-    if (!device || !wicData || !texture) return E_INVALIDARG;
-    if (!wicDataSize) return E_FAIL;
-    if (wicDataSize > UINT32_MAX) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    if (texture)
+        *texture = nullptr;
+    if (!device || !wicData || !texture)
+        return E_INVALIDARG;
+    if (!wicDataSize)
+        return E_FAIL;
+    if (wicDataSize > UINT32_MAX)
+        return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
     IWICImagingFactory2* factory = ImagingFactory();
-    if (!factory) return E_NOINTERFACE;
+    if (!factory)
+        return E_NOINTERFACE;
 
     ComPtr<IWICStream> stream;
     HRESULT hr = factory->CreateStream(stream.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = stream->InitializeFromMemory(const_cast<uint8_t*>(wicData), static_cast<DWORD>(wicDataSize));
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICBitmapDecoder> decoder;
     hr = factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                           decoder.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICBitmapFrameDecode> frame;
     hr = decoder->GetFrame(0, frame.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = LoadFromFrame(device, factory, frame.Get(), maxsize, resourceFlags, loadFlags, texture, decodedData,
                        subresource, format);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     (*texture)->SetName(L"WICTextureLoader");
     return S_OK;
 }
@@ -114,8 +134,8 @@ HRESULT LoadWICTextureFromMemoryEx(ID3D12Device* device, const uint8_t* wicData,
 HRESULT LoadTextureFromFile(ID3D12Device* device, const wchar_t* fileName, ID3D12Resource** texture,
                             std::unique_ptr<uint8_t[]>& decodedData, D3D12_SUBRESOURCE_DATA& subresource,
                             DXGI_FORMAT* format, size_t maxsize) {
-    return LoadWICTextureFromFileEx(device, fileName, maxsize, D3D12_RESOURCE_FLAG_NONE, WIC_LOADER_DEFAULT, texture,
-                                    decodedData, subresource, format);
+    return LoadWICTextureFromFileEx(device, fileName, maxsize, D3D12_RESOURCE_FLAG_NONE, WIC_LOADER_DEFAULT,
+                                    texture, decodedData, subresource, format);
 }
 
 }  // namespace DirectX

@@ -27,7 +27,8 @@ std::optional<CaptureSettings> ParseCaptureSettings(const std::string& value, st
     while (comma != std::string::npos) {
         const size_t start = comma + 1;
         comma = value.find(',', start);
-        const std::string option = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string option =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t equals = option.find('=');
         const std::string name = option.substr(0, equals);
         std::optional<uint64_t> count =

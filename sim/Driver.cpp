@@ -53,7 +53,8 @@ Driver::Driver(DriverOptions options)
     if (m_trace.Enabled()) {
         m_scanout->AddSink(std::make_shared<ScanoutTraceSink>(m_trace));
     }
-    m_viewers = std::make_unique<ScanoutViewers>(m_options, *m_scanout, [this] { return DisplaySnapshots(); });
+    m_viewers =
+        std::make_unique<ScanoutViewers>(m_options, *m_scanout, [this] { return DisplaySnapshots(); });
     // The timing thread before the dispatcher: scripted events may wake it as soon as it runs.
     m_timing = std::make_unique<TimingThread>(
         *m_clock, [this](Clock::time_point now) { return AdvanceTime(now); }, [this] { FinishScanouts(); });

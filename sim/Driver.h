@@ -110,7 +110,7 @@ class Driver {
     // An injected -208 on dmAcquireDisplay or dmSetMode is a warning instead: the call is carried
     // out and answers -208 for 0.
     std::optional<ZvStatus> Gate(CallTrace& call);
-    std::optional<size_t> KnownDisplay(uint32_t displayId) const;      // whatever its state
+    std::optional<size_t> KnownDisplay(uint32_t displayId) const;       // whatever its state
     std::optional<size_t> FindDisplay(uint32_t displayId) const;        // known and connected
     std::optional<size_t> FindListedDisplay(uint32_t displayId) const;  // also in direct mode
     std::optional<size_t> GpuIndex(ZvPhysicalGpuHandle gpu) const;

@@ -167,7 +167,8 @@ ZvStatus Driver::DmSetMode(const DisplayEntry* display, const void* mode) {
         if (ZvStatus status = CheckAcquired(display, true, index); status != kStatusOk) {
             return call.Finish(status);
         }
-        if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc, false); status != kStatusOk) {
+        if (ZvStatus status = CheckModeRecord(index, mode, call, modeIndex, dsc, false);
+            status != kStatusOk) {
             return call.Finish(status);
         }
         DisplayState& state = m_displays[index];

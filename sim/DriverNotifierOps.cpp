@@ -70,7 +70,9 @@ ZvStatus Driver::DmCreateFrameNotifier(ZvFrameNotifierCreateParams* params) {
 ZvStatus Driver::DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params) {
     CallTrace call(m_trace, Op::DmUpdateFrameNotifier);
     if (params) {
-        call.Arg("version", params->version).Arg("hNotifier", params->hNotifier).Arg("period", params->period);
+        call.Arg("version", params->version)
+            .Arg("hNotifier", params->hNotifier)
+            .Arg("period", params->period);
     }
     if (auto status = Gate(call)) {
         return call.Finish(*status);
@@ -81,7 +83,8 @@ ZvStatus Driver::DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params) {
     if (params->version != ZV_FRAME_NOTIFIER_UPDATE_VER) {
         return call.Finish(kStatusVersionNotSupported);
     }
-    if (!NotifierTable::ValidPeriod(params->period) || !m_notifiers.Update(params->hNotifier, params->period)) {
+    if (!NotifierTable::ValidPeriod(params->period) ||
+        !m_notifiers.Update(params->hNotifier, params->period)) {
         return call.Finish(kStatusInvalidArgument);
     }
     return call.Finish(kStatusOk);

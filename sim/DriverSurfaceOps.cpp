@@ -64,8 +64,8 @@ ZvStatus Driver::DmCreateSurface(const DisplayEntry* display, const void* mode, 
     heap.Type = D3D12_HEAP_TYPE_DEFAULT;
     D3D12_RESOURCE_DESC desc = SurfaceDesc(modeConfig, format->dxgi);
     Microsoft::WRL::ComPtr<ID3D12Resource> texture;
-    HRESULT hr = device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_SHARED, &desc, D3D12_RESOURCE_STATE_PRESENT,
-                                                 nullptr, IID_PPV_ARGS(&texture));
+    HRESULT hr = device->CreateCommittedResource(
+        &heap, D3D12_HEAP_FLAG_SHARED, &desc, D3D12_RESOURCE_STATE_PRESENT, nullptr, IID_PPV_ARGS(&texture));
     HANDLE shared = nullptr;
     if (SUCCEEDED(hr)) {
         hr = device->CreateSharedHandle(texture.Get(), nullptr, GENERIC_ALL, nullptr, &shared);
@@ -75,10 +75,13 @@ ZvStatus Driver::DmCreateSurface(const DisplayEntry* display, const void* mode, 
         return call.Finish(kStatusError);
     }
     ZvSurfaceHandle handle = kSurfaceHandleBase + ++m_surfacesCreated;
-    m_surfaces[handle] = {index, modeIndex, texture, shared, format->dxgi, modeConfig.width, modeConfig.height};
+    m_surfaces[handle] = {index,        modeIndex,        texture,          shared,
+                          format->dxgi, modeConfig.width, modeConfig.height};
     *surface = handle;
     *sharedHandle = shared;
-    call.Arg("mode", modeIndex).Arg("surface", handle).Arg("sharedHandle", reinterpret_cast<uintptr_t>(shared));
+    call.Arg("mode", modeIndex)
+        .Arg("surface", handle)
+        .Arg("sharedHandle", reinterpret_cast<uintptr_t>(shared));
     return call.Finish(kStatusOk);
 }
 

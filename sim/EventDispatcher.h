@@ -59,8 +59,8 @@ class EventDispatcher {
 
     Apply m_apply;
     Trace& m_trace;
-    std::vector<EventConfig> m_timed;        // by afterMs, script order among equals
-    std::vector<EventConfig> m_counted;      // by afterPresents, script order among equals
+    std::vector<EventConfig> m_timed;    // by afterMs, script order among equals
+    std::vector<EventConfig> m_counted;  // by afterPresents, script order among equals
     mutable std::mutex m_mutex;
     size_t m_nextTimed = 0;
     size_t m_nextCounted = 0;

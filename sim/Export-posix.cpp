@@ -12,12 +12,14 @@ extern "C" __attribute__((visibility("default"))) void* zvapi_QueryInterface(uin
     return sim::LookupOperation(id);
 }
 
-extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason,
+                                                                      LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         sim::AttachProcessDriver();
     } else if (reason == DLL_PROCESS_DETACH) {
         // A non-null `reserved` means the process is ending rather than the library being freed.
-        sim::DetachProcessDriver(reserved != nullptr ? sim::ShutdownCause::ProcessExit : sim::ShutdownCause::Unload);
+        sim::DetachProcessDriver(reserved != nullptr ? sim::ShutdownCause::ProcessExit
+                                                     : sim::ShutdownCause::Unload);
     }
     return TRUE;
 }

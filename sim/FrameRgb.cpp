@@ -87,8 +87,8 @@ RgbImage FrameToRgb(const ScanoutFrame& frame) {
     image.rgb.resize(size_t(pixels.width) * pixels.height * 3);
     const auto* rows = static_cast<const uint8_t*>(pixels.data);
     for (uint32_t y = 0; y < pixels.height; ++y) {
-        if (!ConvertRow(pixels.format, rows + size_t(y) * pixels.rowPitch, image.rgb.data() + size_t(y) * pixels.width * 3,
-                        pixels.width)) {
+        if (!ConvertRow(pixels.format, rows + size_t(y) * pixels.rowPitch,
+                        image.rgb.data() + size_t(y) * pixels.width * 3, pixels.width)) {
             return {};
         }
     }

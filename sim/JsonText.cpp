@@ -38,8 +38,8 @@ std::optional<size_t> TooDeepAt(std::string_view text) {
 // column 2: " preamble.
 std::string CleanMessage(const std::string& what) {
     std::string message = what;
-    if (size_t bracket = message.find("] "); message.rfind("[json.exception", 0) == 0 &&
-                                             bracket != std::string::npos) {
+    if (size_t bracket = message.find("] ");
+        message.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) {
         message = message.substr(bracket + 2);
     }
     if (message.rfind("parse error", 0) == 0) {
@@ -67,7 +67,8 @@ class CapturingSax : public nlohmann::detail::json_sax_dom_parser<json> {
   public:
     explicit CapturingSax(json& value) : json_sax_dom_parser(value, false) {}
 
-    bool parse_error(size_t position, const std::string& /*lastToken*/, const nlohmann::detail::exception& error) {
+    bool parse_error(size_t position, const std::string& /*lastToken*/,
+                     const nlohmann::detail::exception& error) {
         m_error = JsonTextError{position, CleanMessage(error.what())};
         return false;
     }

@@ -26,7 +26,8 @@ const ModeRecordLayout* FindModeLayout(uint32_t versionWord, const std::vector<u
     return nullptr;
 }
 
-const ModeRecordLayout* FindSurfaceModeLayout(uint32_t versionWord, const std::vector<uint32_t>& acceptedVersions) {
+const ModeRecordLayout* FindSurfaceModeLayout(uint32_t versionWord,
+                                              const std::vector<uint32_t>& acceptedVersions) {
     return FindModeLayout(versionWord == 0 ? ZV_DIRECT_MODE_INFO_VER1 : versionWord, acceptedVersions);
 }
 
@@ -84,7 +85,8 @@ std::optional<size_t> MatchMode(const std::vector<ModeConfig>& modes, const Mode
 }
 
 bool DscAccepted(const DscSupport& support, const DscSettings& dsc) {
-    return !dsc.enabled || (Contains(support.versions, dsc.version) && Contains(support.sliceCounts, dsc.sliceCount));
+    return !dsc.enabled ||
+           (Contains(support.versions, dsc.version) && Contains(support.sliceCounts, dsc.sliceCount));
 }
 
 }  // namespace sim

@@ -41,7 +41,8 @@ const ModeRecordLayout* FindModeLayout(uint32_t versionWord, const std::vector<u
 // whose version word is 0 is read as a version-1 record when the display accepts version 1. A caller's
 // version-1 fallback copies a version-1 listing's fields into version-2 records and leaves the word 0;
 // the mode set still refuses such a record (-9), and the caller retries it with the version-1 word.
-const ModeRecordLayout* FindSurfaceModeLayout(uint32_t versionWord, const std::vector<uint32_t>& acceptedVersions);
+const ModeRecordLayout* FindSurfaceModeLayout(uint32_t versionWord,
+                                              const std::vector<uint32_t>& acceptedVersions);
 ModeRequest ReadModeRecord(const void* record, const ModeRecordLayout& layout);
 // Fills record `index` of an array laid out as `layout`, keeping its version word.
 void WriteModeRecord(void* records, size_t index, const ModeRecordLayout& layout, const ModeConfig& mode,

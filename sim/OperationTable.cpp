@@ -53,8 +53,9 @@ const std::array<void*, kOpCount> kOperations = {
     reinterpret_cast<void*>(PFN_dmDestroySurface([](const DisplayEntry* display, ZvSurfaceHandle surface) {
         return Invoke(&Driver::DmDestroySurface, display, surface);
     })),
-    reinterpret_cast<void*>(PFN_dmSetMode(
-        [](const DisplayEntry* display, const void* mode) { return Invoke(&Driver::DmSetMode, display, mode); })),
+    reinterpret_cast<void*>(PFN_dmSetMode([](const DisplayEntry* display, const void* mode) {
+        return Invoke(&Driver::DmSetMode, display, mode);
+    })),
     reinterpret_cast<void*>(PFN_dmSetDisplayState([](const DisplayEntry* display, uint32_t state) {
         return Invoke(&Driver::DmSetDisplayState, display, state);
     })),
@@ -64,20 +65,18 @@ const std::array<void*, kOpCount> kOperations = {
     reinterpret_cast<void*>(PFN_dmGetVsyncEvent([](const DisplayEntry* display, HANDLE* event) {
         return Invoke(&Driver::DmGetVsyncEvent, display, event);
     })),
-    reinterpret_cast<void*>(PFN_dmPresentSurface([](const DisplayEntry* display, ZvSurfaceHandle surface,
-                                                    uint32_t presentType, ID3D12CommandQueue* queue,
-                                                    ID3D12GraphicsCommandList* commandList) {
-        return Invoke(&Driver::DmPresentSurface, display, surface, presentType, queue, commandList);
-    })),
+    reinterpret_cast<void*>(
+        PFN_dmPresentSurface([](const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
+                                ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList) {
+            return Invoke(&Driver::DmPresentSurface, display, surface, presentType, queue, commandList);
+        })),
     reinterpret_cast<void*>(PFN_dmQueryFrameNotifySupport([](ZvFrameNotifySupportParams* params) {
         return Invoke(&Driver::DmQueryFrameNotifySupport, params);
     })),
-    reinterpret_cast<void*>(PFN_dmCreateFrameNotifier([](ZvFrameNotifierCreateParams* params) {
-        return Invoke(&Driver::DmCreateFrameNotifier, params);
-    })),
-    reinterpret_cast<void*>(PFN_dmUpdateFrameNotifier([](ZvFrameNotifierUpdateParams* params) {
-        return Invoke(&Driver::DmUpdateFrameNotifier, params);
-    })),
+    reinterpret_cast<void*>(PFN_dmCreateFrameNotifier(
+        [](ZvFrameNotifierCreateParams* params) { return Invoke(&Driver::DmCreateFrameNotifier, params); })),
+    reinterpret_cast<void*>(PFN_dmUpdateFrameNotifier(
+        [](ZvFrameNotifierUpdateParams* params) { return Invoke(&Driver::DmUpdateFrameNotifier, params); })),
     reinterpret_cast<void*>(PFN_dmDestroyFrameNotifier([](ZvFrameNotifierDestroyParams* params) {
         return Invoke(&Driver::DmDestroyFrameNotifier, params);
     })),

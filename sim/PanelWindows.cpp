@@ -24,9 +24,12 @@ struct Window {
     bool hasImage = false;
 
     ~Window() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
     }
 };
 
@@ -45,9 +48,11 @@ std::unique_ptr<Window> OpenWindow(size_t index, const DisplaySnapshot& display)
     // Cascaded from the top left corner, the first display's window exactly there.
     const int at = int(index) * 40;
     window->window = SDL_CreateWindow("zvapi-sim", at, at, w, h, SDL_WINDOW_RESIZABLE);
-    if (!window->window) return nullptr;
+    if (!window->window)
+        return nullptr;
     window->renderer = SDL_CreateRenderer(window->window, -1, 0);
-    if (!window->renderer) return nullptr;
+    if (!window->renderer)
+        return nullptr;
     return window;
 }
 
@@ -55,8 +60,9 @@ std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) 
     char text[256];
     if (display.mode) {
         const ModeConfig& mode = *display.mode;
-        std::snprintf(text, sizeof text, "zvapi-sim display %zu (0x%08X): %s, %ux%u @ %.6g Hz format %u, frame %llu",
-                      index, display.displayId, StateName(display).c_str(), mode.width, mode.height,
+        std::snprintf(text, sizeof text,
+                      "zvapi-sim display %zu (0x%08X): %s, %ux%u @ %.6g Hz format %u, frame %llu", index,
+                      display.displayId, StateName(display).c_str(), mode.width, mode.height,
                       double(mode.refreshNumerator) / std::max(1u, mode.refreshDenominator), mode.format,
                       static_cast<unsigned long long>(shown));
     } else {
@@ -68,9 +74,10 @@ std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) 
 
 void ShowImage(Window& window, const RgbImage& image) {
     if (!window.texture || window.width != image.width || window.height != image.height) {
-        if (window.texture) SDL_DestroyTexture(window.texture);
-        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                           int(image.width), int(image.height));
+        if (window.texture)
+            SDL_DestroyTexture(window.texture);
+        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
+                                           SDL_TEXTUREACCESS_STREAMING, int(image.width), int(image.height));
         window.width = image.width;
         window.height = image.height;
     }
@@ -103,7 +110,8 @@ std::chrono::nanoseconds RefreshPeriod(const std::vector<DisplaySnapshot>& displ
     bool any = false;
     for (const DisplaySnapshot& display : displays) {
         if (display.acquired && display.mode && display.mode->refreshNumerator) {
-            const double rate = double(display.mode->refreshNumerator) / std::max(1u, display.mode->refreshDenominator);
+            const double rate =
+                double(display.mode->refreshNumerator) / std::max(1u, display.mode->refreshDenominator);
             fastest = any ? std::max(fastest, rate) : rate;
             any = true;
         }
@@ -157,12 +165,15 @@ void PanelWindows::Run() {
     // A display server, not a console framebuffer; and only one the environment names, so that no
     // client library gets to print its own complaint about a missing one.
     std::string drivers;
-    if (GetEnv("DISPLAY")) drivers = "x11";
-    if (GetEnv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (GetEnv("DISPLAY"))
+        drivers = "x11";
+    if (GetEnv("WAYLAND_DISPLAY"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty() && !GetEnv("SDL_VIDEODRIVER")) {
         m_unavailable = true;
-        m_report("zvapi-sim: ZVAPI_SIM_VIEW: no display server (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                 "running without the panel window");
+        m_report(
+            "zvapi-sim: ZVAPI_SIM_VIEW: no display server (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "running without the panel window");
         return;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -183,7 +194,8 @@ void PanelWindows::Run() {
                     return m_stop || std::any_of(m_latest.begin(), m_latest.end(),
                                                  [](const auto& entry) { return entry.second.fresh; });
                 });
-                if (m_stop) break;
+                if (m_stop)
+                    break;
                 for (auto& [index, frame] : m_latest) {
                     Latest& taken = latest[index];
                     taken.shown = frame.shown;
@@ -199,12 +211,14 @@ void PanelWindows::Run() {
                 const DisplaySnapshot& display = displays[i];
                 auto found = windows.find(i);
                 if (!display.acquired) {
-                    if (found != windows.end()) windows.erase(found);
+                    if (found != windows.end())
+                        windows.erase(found);
                     continue;
                 }
                 if (found == windows.end()) {
                     std::unique_ptr<Window> opened = OpenWindow(i, display);
-                    if (!opened) continue;
+                    if (!opened)
+                        continue;
                     found = windows.emplace(i, std::move(opened)).first;
                 }
                 Window& window = *found->second;

@@ -22,11 +22,15 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& probl
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
     int error = context ? 0 : SPNG_EMEM;
-    if (!error) error = spng_set_png_file(context.get(), file.get());
+    if (!error)
+        error = spng_set_png_file(context.get(), file.get());
     // The fastest deflate level and one cheap filter: a frame is written in a few milliseconds.
-    if (!error) error = spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
-    if (!error) error = spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
-    if (!error) error = spng_set_ihdr(context.get(), &header);
+    if (!error)
+        error = spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+    if (!error)
+        error = spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+    if (!error)
+        error = spng_set_ihdr(context.get(), &header);
     if (!error) {
         error = spng_encode_image(context.get(), image.rgb.data(), image.rgb.size(), SPNG_FMT_PNG,
                                   SPNG_ENCODE_FINALIZE);

@@ -17,12 +17,12 @@ namespace sim {
 struct ScanoutFrame {
     size_t display = 0;  // index in the configuration
     ZvSurfaceHandle surface = 0;
-    uint64_t seq = 0;                // the present that made it, numbered per display from 1
-    Clock::time_point latchedAt;     // the vblank at which it latched
+    uint64_t seq = 0;             // the present that made it, numbered per display from 1
+    Clock::time_point latchedAt;  // the vblank at which it latched
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     uint32_t width = 0;
     uint32_t height = 0;
-    bool blanked = false;            // the display showed opaque black, not the surface
+    bool blanked = false;  // the display showed opaque black, not the surface
     // The surface's pixels as they latched; null when blanked or when they cannot be read. Valid only
     // during OnScanout.
     const SwPixels* pixels = nullptr;

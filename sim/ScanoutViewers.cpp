@@ -20,8 +20,10 @@ ScanoutViewers::ScanoutViewers(const DriverOptions& options, ScanoutThread& scan
 }
 
 void ScanoutViewers::Stop() {
-    if (m_window) m_window->Stop();
-    if (m_capture) m_capture->Stop();
+    if (m_window)
+        m_window->Stop();
+    if (m_capture)
+        m_capture->Stop();
 }
 
 }  // namespace sim

@@ -3,7 +3,10 @@
 namespace sim {
 
 TimingThread::TimingThread(Clock& clock, Advance advance, std::function<void()> finish)
-    : m_clock(clock), m_advance(std::move(advance)), m_finish(std::move(finish)), m_thread(&TimingThread::Run, this) {}
+    : m_clock(clock),
+      m_advance(std::move(advance)),
+      m_finish(std::move(finish)),
+      m_thread(&TimingThread::Run, this) {}
 
 TimingThread::~TimingThread() {
     Stop();

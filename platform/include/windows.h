@@ -83,7 +83,8 @@ EXTERN_C BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 typedef union _RTL_RUN_ONCE {
     PVOID Ptr;
 } INIT_ONCE, *PINIT_ONCE, *LPINIT_ONCE;
-#define INIT_ONCE_STATIC_INIT {0}
+#define INIT_ONCE_STATIC_INIT \
+    { 0 }
 typedef BOOL(WINAPI* PINIT_ONCE_FN)(PINIT_ONCE initOnce, PVOID parameter, PVOID* context);
 EXTERN_C BOOL WINAPI InitOnceExecuteOnce(PINIT_ONCE initOnce, PINIT_ONCE_FN initFn, PVOID parameter,
                                          LPVOID* context);
@@ -119,10 +120,8 @@ EXTERN_C char* gets_s(char* buffer, size_t size);
 EXTERN_C errno_t strerror_s(char* buffer, size_t size, int errnum);
 EXTERN_C errno_t strcpy_s(char* dest, size_t destSize, const char* src);
 EXTERN_C errno_t wcscpy_s(wchar_t* dest, size_t destSize, const wchar_t* src);
-EXTERN_C errno_t mbstowcs_s(size_t* converted, wchar_t* dest, size_t destSize, const char* src,
-                            size_t count);
-EXTERN_C errno_t wcstombs_s(size_t* converted, char* dest, size_t destSize, const wchar_t* src,
-                            size_t count);
+EXTERN_C errno_t mbstowcs_s(size_t* converted, wchar_t* dest, size_t destSize, const char* src, size_t count);
+EXTERN_C errno_t wcstombs_s(size_t* converted, char* dest, size_t destSize, const wchar_t* src, size_t count);
 #ifndef _TRUNCATE
 #define _TRUNCATE ((size_t)-1)
 #endif

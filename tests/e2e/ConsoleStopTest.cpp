@@ -29,7 +29,9 @@ struct StopCase {
     int signalNumber;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StopSignal : public testing::TestWithParam<StopCase> {};
 

@@ -40,7 +40,9 @@ std::string displayLines(int index, const std::string& displayId) {
     return "\n    display: [" + std::to_string(index) + "]\n        displayId: " + displayId + " \n";
 }
 
-ProcessResult enumDisplays(const SimFiles& sim) { return runProcess(toolPath(), {"-enum_disp"}, sim.env()); }
+ProcessResult enumDisplays(const SimFiles& sim) {
+    return runProcess(toolPath(), {"-enum_disp"}, sim.env());
+}
 
 // Four displays at most; an EDID over 512 bytes and a failed adapter lookup each leave only the
 // display's identifier; the failure line without a line end runs into the next one.
@@ -61,8 +63,8 @@ TEST(DisplayListing, FiveDisplaysWithOversizedEdidAndFailingAdapter) {
     const ProcessResult result = enumDisplays(sim);
     const std::string luid = "        adapter LUID: { 0x0, 0x5a }\n";
     EXPECT_EQ(result.out, kHeader + "  DM-enabled displays:\n" + displayLines(0, "0x1001") + luid +
-                              edidListing(edid128) + displayLines(1, "0x1002") + displayLines(2, "0x1003") + luid +
-                              edidListing(edid384) + displayLines(3, "0x1004"));
+                              edidListing(edid128) + displayLines(1, "0x1002") + displayLines(2, "0x1003") +
+                              luid + edidListing(edid384) + displayLines(3, "0x1004"));
     EXPECT_EQ(result.err,
               "derudiZivuGetDisplayInfo: Failed to get the Adapter\n"
               "derudiZivuEnumDisplays: Failed to query for display properties"
@@ -84,7 +86,8 @@ TEST(DisplayListing, ReadsEdidsPastTheFirst256BytesWithASecondRead) {
         std::vector<int> offsets;
         for (const std::string& line : readLines(sim.trace)) {
             const json entry = json::parse(line);
-            if (entry.value("op", "") == "zvGetEdid") offsets.push_back(entry.at("offset").get<int>());
+            if (entry.value("op", "") == "zvGetEdid")
+                offsets.push_back(entry.at("offset").get<int>());
         }
         EXPECT_EQ(offsets, edid.size() > 256 ? std::vector<int>({0, 256}) : std::vector<int>({0}));
     }
@@ -104,7 +107,8 @@ TEST(DisplayListing, BuiltInDisplayHasAValidEdid) {
         "        adapter LUID: \\{ 0x[0-9a-f]+, 0x[0-9a-f]+ \\}\n"
         "        raw EDID:\n");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.out, match, head, std::regex_constants::match_continuous)) << result.out;
+    ASSERT_TRUE(std::regex_search(result.out, match, head, std::regex_constants::match_continuous))
+        << result.out;
 
     // Parse the listing back into bytes, checking the layout on the way.
     std::istringstream lines(result.out.substr(match.length()));
@@ -117,11 +121,13 @@ TEST(DisplayListing, BuiltInDisplayHasAValidEdid) {
         }
         ASSERT_TRUE(std::regex_match(line, byteLine)) << line;
         std::istringstream bytes(line);
-        for (std::string word; bytes >> word;) edid.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+        for (std::string word; bytes >> word;)
+            edid.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
     }
     ASSERT_EQ(edid.size(), 256u);
 
-    if (std::string(VRD_EDID_DECODE).empty()) GTEST_SKIP() << "edid-decode is not installed";
+    if (std::string(VRD_EDID_DECODE).empty())
+        GTEST_SKIP() << "edid-decode is not installed";
     const std::string binary = sim.dir.file("edid.bin");
     writeFile(binary, std::string(edid.begin(), edid.end()));
     const ProcessResult decoded = runProcess(VRD_EDID_DECODE, {"--check", binary}, {});
@@ -138,7 +144,9 @@ struct ListingFault {
 };
 
 // Test listings show the case by its name.
-void PrintTo(const ListingFault& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListingFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DisplayListingFault : public testing::TestWithParam<ListingFault> {};
 
@@ -162,34 +170,22 @@ TEST_P(DisplayListingFault, PrintsTheFailureLine) {
 INSTANTIATE_TEST_SUITE_P(
     E2E, DisplayListingFault,
     testing::Values(
-        ListingFault{"EnumerationFails",
-                     json::array({faultJson("dmEnumDisplays", -5)}),
-                     "picovr-128",
-                     "derudiZivuEnumDisplays: Failed to query for displayIds with error=0xfffffffb\n",
-                     false},
-        ListingFault{"GpuLookupFails",
-                     json::array({faultJson("zvGetGpuFromDisplayId", -6)}),
-                     "picovr-128",
+        ListingFault{"EnumerationFails", json::array({faultJson("dmEnumDisplays", -5)}), "picovr-128",
+                     "derudiZivuEnumDisplays: Failed to query for displayIds with error=0xfffffffb\n", false},
+        ListingFault{"GpuLookupFails", json::array({faultJson("zvGetGpuFromDisplayId", -6)}), "picovr-128",
                      "derudiZivuGetDisplayInfo: Failed to get GPU for DisplayId: 0x3001\n"
                      "derudiZivuEnumDisplays: Failed to query for display properties",
                      false},
-        ListingFault{"FirstEdidReadFails",
-                     json::array({faultJson("zvGetEdid", -5, 1)}),
-                     "hp-reverb-g2-384",
+        ListingFault{"FirstEdidReadFails", json::array({faultJson("zvGetEdid", -5, 1)}), "hp-reverb-g2-384",
                      "derudiZivuGetDisplayInfo: Failed to get EDID for DisplayId: 0x3001\n"
                      "derudiZivuEnumDisplays: Failed to query for display properties",
                      false},
-        ListingFault{"SecondEdidReadFails",
-                     json::array({faultJson("zvGetEdid", -5, 2)}),
-                     "hp-reverb-g2-384",
+        ListingFault{"SecondEdidReadFails", json::array({faultJson("zvGetEdid", -5, 2)}), "hp-reverb-g2-384",
                      "derudiZivuGetDisplayInfo: Failed to get EDID for DisplayId: 0x3001\n"
                      "derudiZivuEnumDisplays: Failed to query for display properties",
                      false},
-        ListingFault{"SecondReadNotNeededFor256Bytes",
-                     json::array({faultJson("zvGetEdid", -5, 2)}),
-                     "valve-index-256",
-                     "",
-                     true}),
+        ListingFault{"SecondReadNotNeededFor256Bytes", json::array({faultJson("zvGetEdid", -5, 2)}),
+                     "valve-index-256", "", true}),
     [](const testing::TestParamInfo<ListingFault>& info) { return info.param.name; });
 
 }  // namespace

@@ -26,7 +26,9 @@ std::string validConfigWith(const std::function<void(json&)>& change) {
 }
 
 // Test listings show the case by its name.
-void PrintTo(const BadConfigCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadDriverConfig : public testing::TestWithParam<BadConfigCase> {};
 
@@ -43,21 +45,26 @@ TEST_P(BadDriverConfig, IsReportedOnceAndTheToolFailsCleanly) {
     EXPECT_THAT(driverLine, testing::HasSubstr(sim.config));
     EXPECT_THAT(driverLine, testing::HasSubstr(c.where));
     EXPECT_THAT(result.err.substr(lineEnd + 1),
-                testing::MatchesRegex("derudiZivuEnumDisplays: Failed to query for displayIds with error=0x[0-9a-f]+\n"));
+                testing::MatchesRegex(
+                    "derudiZivuEnumDisplays: Failed to query for displayIds with error=0x[0-9a-f]+\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2E, BadDriverConfig,
-    testing::Values(
-        BadConfigCase{"NotJson", "{\"displays\": [", "parse"},
-        BadConfigCase{"WrongType", validConfigWith([](json& c) { c["displays"][0]["modes"] = "many"; }),
-                      "/displays/0/modes"},
-        BadConfigCase{"UnknownOperation",
-                      validConfigWith([](json& c) { c["faults"] = json::array({faultJson("dmFrobnicate", -5)}); }),
-                      "/faults/0/op"},
-        BadConfigCase{"OddLengthEdid", validConfigWith([](json& c) { c["displays"][0]["edid"] = "00fff"; }),
-                      "/displays/0/edid"}),
-    [](const testing::TestParamInfo<BadConfigCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(E2E, BadDriverConfig,
+                         testing::Values(BadConfigCase{"NotJson", "{\"displays\": [", "parse"},
+                                         BadConfigCase{"WrongType", validConfigWith([](json& c) {
+                                                           c["displays"][0]["modes"] = "many";
+                                                       }),
+                                                       "/displays/0/modes"},
+                                         BadConfigCase{"UnknownOperation", validConfigWith([](json& c) {
+                                                           c["faults"] =
+                                                               json::array({faultJson("dmFrobnicate", -5)});
+                                                       }),
+                                                       "/faults/0/op"},
+                                         BadConfigCase{"OddLengthEdid", validConfigWith([](json& c) {
+                                                           c["displays"][0]["edid"] = "00fff";
+                                                       }),
+                                                       "/displays/0/edid"}),
+                         [](const testing::TestParamInfo<BadConfigCase>& info) { return info.param.name; });
 
 TEST(DriverConfig, MissingFileIsReported) {
     SimFiles sim;

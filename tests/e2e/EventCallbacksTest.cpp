@@ -9,7 +9,9 @@ using namespace vrdtest;
 
 namespace {
 
-std::string harnessPath() { return std::string(VRD_BIN_DIR) + "/tool_harness"; }
+std::string harnessPath() {
+    return std::string(VRD_BIN_DIR) + "/tool_harness";
+}
 
 json event(const std::string& type, int display, int value, int afterMs) {
     return json{{"type", type}, {"display", display}, {"value", value}, {"afterMs", afterMs}};
@@ -26,10 +28,11 @@ json twoDisplaysWithEvents(const json& events) {
 // display's events print nothing.
 TEST(EventCallbacks, PrintTheirLinesAndFollowHotPlug) {
     SimFiles sim;
-    sim.setConfig(twoDisplaysWithEvents(json::array({event("unplug", 0, 0, 50), event("hdcpLinkFailed", 0, -1, 100),
-                                                     event("hdcpStatus", 0, 255, 150), event("unplug", 1, 0, 200),
-                                                     event("hdcpStatus", 1, 7, 220), event("plug", 0, 1, 250)}))
-                      .dump());
+    sim.setConfig(
+        twoDisplaysWithEvents(json::array({event("unplug", 0, 0, 50), event("hdcpLinkFailed", 0, -1, 100),
+                                           event("hdcpStatus", 0, 255, 150), event("unplug", 1, 0, 200),
+                                           event("hdcpStatus", 1, 7, 220), event("plug", 0, 1, 250)}))
+            .dump());
     const ProcessResult result = runProcess(harnessPath(), {"events", "0x9001", "all", "2"}, sim.env());
     EXPECT_EQ(result.out,
               "\n~~Detected disconnection on displayId=0x9001~~\n"
@@ -60,7 +63,9 @@ struct RegistrationFailureCase {
 };
 
 // Test listings show the case by its name.
-void PrintTo(const RegistrationFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RegistrationFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventRegistrationFailure : public testing::TestWithParam<RegistrationFailureCase> {};
 
@@ -80,8 +85,10 @@ TEST_P(EventRegistrationFailure, StopsAtTheFailingRegistration) {
     int unregistered = 0;
     for (const std::string& line : readLines(sim.trace)) {
         const json entry = json::parse(line);
-        if (entry.value("op", "") == "zvRegisterEventCallback" && entry.value("status", -1) == 0) ++registered;
-        if (entry.value("op", "") == "zvUnregisterEventCallback" && entry.value("status", -1) == 0) ++unregistered;
+        if (entry.value("op", "") == "zvRegisterEventCallback" && entry.value("status", -1) == 0)
+            ++registered;
+        if (entry.value("op", "") == "zvUnregisterEventCallback" && entry.value("status", -1) == 0)
+            ++unregistered;
     }
     EXPECT_EQ(registered, c.failingCall - 1);
     EXPECT_EQ(unregistered, registered);

@@ -21,7 +21,9 @@ namespace {
 const std::string kSourceDir = VRD_SOURCE_DIR;
 const std::string kTool = "build/default/bin/vrdisptest";
 
-json examples() { return json::parse(readFile(kSourceDir + "/examples/examples.json")); }
+json examples() {
+    return json::parse(readFile(kSourceDir + "/examples/examples.json"));
+}
 
 // "[ZVAPI_SIM_CONFIG=<config> ]build/default/bin/vrdisptest <words>"
 struct Command {
@@ -45,7 +47,8 @@ Command parseCommand(const std::string& line) {
 }
 
 bool traceHas(const SimFiles& sim, const std::string& text) {
-    return waitForLine(sim.trace, [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    return waitForLine(sim.trace,
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 class Example : public testing::TestWithParam<size_t> {};
@@ -64,7 +67,8 @@ TEST_P(Example, ShowsWhatItsTextSays) {
     const auto tool = scenetest::startInFolder(sim, command.args);
     for (const json& step : example.value("keys", json::array())) {
         if (step.contains("afterFrames")) {
-            EXPECT_TRUE(scenetest::waitForScanouts(sim, step["afterFrames"])) << "frames did not reach the display";
+            EXPECT_TRUE(scenetest::waitForScanouts(sim, step["afterFrames"]))
+                << "frames did not reach the display";
         } else {
             EXPECT_TRUE(traceHas(sim, step.at("afterTrace"))) << "no trace line with " << step["afterTrace"];
         }
@@ -86,7 +90,8 @@ std::string exampleName(const testing::TestParamInfo<size_t>& info) {
     std::string command = examples().at(info.param).at("command");
     for (const std::string& cut : {std::string("ZVAPI_SIM_CONFIG=examples/"), kTool + " -"}) {
         const size_t at = command.find(cut);
-        if (at != std::string::npos) command.erase(at, cut.size());
+        if (at != std::string::npos)
+            command.erase(at, cut.size());
     }
     std::string name;
     for (const char c : command) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -105,7 +110,8 @@ std::vector<std::string> readmeCommands(const std::string& path) {
             inShell = line == "```sh";
             continue;
         }
-        if (inShell && std::regex_match(line, tool)) commands.push_back(line);
+        if (inShell && std::regex_match(line, tool))
+            commands.push_back(line);
     }
     return commands;
 }

@@ -19,7 +19,9 @@ struct DumpCase {
     const char* reason;
 };
 
-void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DumpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DumpNotWritten : public testing::TestWithParam<DumpCase> {};
 
@@ -28,15 +30,17 @@ TEST_P(DumpNotWritten, IsReportedInOneLine) {
     SimFiles sim;
     sim.setConfig(sceneConfig(kWidth, kHeight).dump());
     const std::string path = sim.dir.file(GetParam().path);
-    const ProcessResult result = runInFolder(sim, {"-present_test", "0", "0", "1", "0", "2", path}, {{4, "q\n"}});
-    EXPECT_EQ(result.err, "D3D12Renderer::WriteRenderTargetToBMP: Failed to open frame dump file " + path + ": " +
-                              GetParam().reason + "\n");
+    const ProcessResult result =
+        runInFolder(sim, {"-present_test", "0", "0", "1", "0", "2", path}, {{4, "q\n"}});
+    EXPECT_EQ(result.err, "D3D12Renderer::WriteRenderTargetToBMP: Failed to open frame dump file " + path +
+                              ": " + GetParam().reason + "\n");
     EXPECT_THAT(result.out, testing::EndsWith(kFinished));
     EXPECT_EQ(result.exitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, DumpNotWritten,
-                         testing::Values(DumpCase{"MissingFolder", "no-such-folder/shot.bmp", "No such file or directory"},
+                         testing::Values(DumpCase{"MissingFolder", "no-such-folder/shot.bmp",
+                                                  "No such file or directory"},
                                          DumpCase{"PathIsAFolder", "", "Is a directory"}),
                          [](const testing::TestParamInfo<DumpCase>& info) { return info.param.name; });
 
@@ -47,7 +51,9 @@ struct DscCase {
     const char* err;
 };
 
-void PrintTo(const DscCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DscCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DscRejected : public testing::TestWithParam<DscCase> {};
 
@@ -56,8 +62,8 @@ TEST_P(DscRejected, IsReportedAndTheTestEnds) {
     SimFiles sim;
     sim.setConfig(sceneConfig(kWidth, kHeight).dump());
     const DscCase& c = GetParam();
-    const ProcessResult result =
-        runProcess(toolPath(), {"-dsc_present_test", "0", "0", "1", "0", c.version, c.sliceCount, "128"}, sim.env());
+    const ProcessResult result = runProcess(
+        toolPath(), {"-dsc_present_test", "0", "0", "1", "0", c.version, c.sliceCount, "128"}, sim.env());
     EXPECT_EQ(result.err, c.err);
     EXPECT_THAT(result.out, testing::EndsWith("        scaling:     0\n\n"));
     EXPECT_EQ(result.exitCode, 0);
@@ -66,7 +72,8 @@ TEST_P(DscRejected, IsReportedAndTheTestEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, DscRejected,
-    testing::Values(DscCase{"Version13", "0x13", "4", "translateParams: DSC version 0x13 is not supported; use 0x11 or 0x12.\n"},
+    testing::Values(DscCase{"Version13", "0x13", "4",
+                            "translateParams: DSC version 0x13 is not supported; use 0x11 or 0x12.\n"},
                     DscCase{"ThreeSlices", "0x11", "3",
                             "translateParams: DSC slice count 3 is not supported; use 1, 2, 4 or 8.\n"}),
     [](const testing::TestParamInfo<DscCase>& info) { return info.param.name; });
@@ -84,16 +91,18 @@ TEST(VersionOneHeadset, RunsThePresentTest) {
     EXPECT_THAT(result.out, testing::HasSubstr("translateParams: Using version 1 for ZV_DIRECT_MODE_INFO\n"));
     // Once for the mode set's retry, once for the current-mode query's.
     const std::string version1 = "derudiZivuPresentVsyncTest: Using version 1 for ZV_DIRECT_MODE_INFO\n";
-    EXPECT_THAT(result.out,
-                testing::HasSubstr("    DSC: Disabled\n" + version1 + version1 + "  Actual mode currently used:\n"));
+    EXPECT_THAT(result.out, testing::HasSubstr("    DSC: Disabled\n" + version1 + version1 +
+                                               "  Actual mode currently used:\n"));
     EXPECT_THAT(result.out, testing::EndsWith(kFinished));
 
     std::vector<int> setModeVersions;
     std::vector<int> surfaceStatuses;
     const std::vector<json> entries = traceEntries(sim);
     for (const json& entry : entries) {
-        if (entry.value("op", "") == "dmSetMode") setModeVersions.push_back(entry.value("version", -1));
-        if (entry.value("op", "") == "dmCreateSurface") surfaceStatuses.push_back(entry.value("status", -1));
+        if (entry.value("op", "") == "dmSetMode")
+            setModeVersions.push_back(entry.value("version", -1));
+        if (entry.value("op", "") == "dmCreateSurface")
+            surfaceStatuses.push_back(entry.value("status", -1));
     }
     EXPECT_EQ(setModeVersions, std::vector<int>({0, 0x10020}));
     EXPECT_EQ(surfaceStatuses, std::vector<int>({0, 0}));

@@ -34,13 +34,17 @@ struct Command {
     std::string keys;  // typed once frames are shown (or the run has ended, or a short wait passed)
 };
 
-void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Command& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct Cell {
     std::string op;
     int32_t status;
     int call;
-    std::string describe() const { return op + " status " + std::to_string(status) + " call " + std::to_string(call); }
+    std::string describe() const {
+        return op + " status " + std::to_string(status) + " call " + std::to_string(call);
+    }
 };
 
 struct CellRun {
@@ -52,8 +56,10 @@ struct CellRun {
 
 // True once the display has shown kFramesBeforeKeys frames or the driver has written its summary.
 bool readyForKeys(const std::string& line) {
-    if (line.find("\"summary\"") != std::string::npos) return true;
-    if (line.find("\"scanout\"") == std::string::npos) return false;
+    if (line.find("\"summary\"") != std::string::npos)
+        return true;
+    if (line.find("\"scanout\"") == std::string::npos)
+        return false;
     return json::parse(line)["scanout"].value("seq", 0) >= kFramesBeforeKeys;
 }
 
@@ -65,7 +71,8 @@ CellRun runCommand(const Command& command, const json& faults) {
     CellRun run;
     {
         InteractiveProcess tool(toolPath(), command.args, sim.env());
-        if (!command.keys.empty()) waitForLine(sim.trace, readyForKeys, 2000);
+        if (!command.keys.empty())
+            waitForLine(sim.trace, readyForKeys, 2000);
         tool.send(command.keys);
         run.ended = tool.finishWithin(kCellTimeoutMs, run.result);
     }
@@ -76,10 +83,11 @@ CellRun runCommand(const Command& command, const json& faults) {
 
 // Failing an operation may keep only what that operation would have given back.
 std::string leakCategory(const std::string& op) {
-    static const std::map<std::string, std::string> kGiveBacks = {{"dmDestroySurface", "surfaces"},
-                                                                   {"zvUnregisterEventCallback", "registrations"},
-                                                                   {"dmReleaseDisplay", "displays"},
-                                                                   {"dmDestroyFrameNotifier", "notifiers"}};
+    static const std::map<std::string, std::string> kGiveBacks = {
+        {"dmDestroySurface", "surfaces"},
+        {"zvUnregisterEventCallback", "registrations"},
+        {"dmReleaseDisplay", "displays"},
+        {"dmDestroyFrameNotifier", "notifiers"}};
     auto it = kGiveBacks.find(op);
     return it == kGiveBacks.end() ? "" : it->second;
 }
@@ -87,12 +95,16 @@ std::string leakCategory(const std::string& op) {
 // Everything wrong with one cell's run, or nothing.
 std::vector<std::string> problems(const Cell& cell, const CellRun& run) {
     std::vector<std::string> found;
-    if (!run.ended) found.push_back("hung and was killed");
-    if (run.result.exitCode >= 128) found.push_back("ended by signal " + std::to_string(run.result.exitCode - 128));
+    if (!run.ended)
+        found.push_back("hung and was killed");
+    if (run.result.exitCode >= 128)
+        found.push_back("ended by signal " + std::to_string(run.result.exitCode - 128));
     for (const char* report : {"Sanitizer", "runtime error:"}) {
-        if (run.result.err.find(report) != std::string::npos) found.push_back(std::string("stderr has ") + report);
+        if (run.result.err.find(report) != std::string::npos)
+            found.push_back(std::string("stderr has ") + report);
     }
-    if (!run.debugLog.empty()) found.push_back("validation messages: " + run.debugLog.substr(0, 300));
+    if (!run.debugLog.empty())
+        found.push_back("validation messages: " + run.debugLog.substr(0, 300));
     if (run.trace.empty() || !run.trace.back().contains("summary")) {
         found.push_back("the trace does not end with a summary");
         return found;
@@ -111,10 +123,13 @@ std::vector<std::string> problems(const Cell& cell, const CellRun& run) {
 // carried out while the tool counted a failure.
 std::vector<int32_t> statusesFor(const std::string& op) {
     std::vector<int32_t> statuses = {-1};
-    if (op == "dmGetModes" || op == "dmSetMode" || op == "dmCreateSurface") statuses.push_back(-9);
-    static const std::set<std::string> kHdcpProbes = {"dmAcquireDisplay", "dmSetMode", "dmCreateSurface",
-                                                      "dmDestroySurface", "zvRegisterEventCallback", "dmEnable"};
-    if (kHdcpProbes.count(op) != 0) statuses.push_back(-208);
+    if (op == "dmGetModes" || op == "dmSetMode" || op == "dmCreateSurface")
+        statuses.push_back(-9);
+    static const std::set<std::string> kHdcpProbes = {"dmAcquireDisplay",        "dmSetMode",
+                                                      "dmCreateSurface",         "dmDestroySurface",
+                                                      "zvRegisterEventCallback", "dmEnable"};
+    if (kHdcpProbes.count(op) != 0)
+        statuses.push_back(-208);
     return statuses;
 }
 
@@ -128,7 +143,8 @@ TEST_P(FaultSweep, EveryFaultedRunEndsCleanly) {
 
     std::map<std::string, int> calls;
     for (const json& entry : clean.trace) {
-        if (entry.contains("op")) ++calls[entry["op"].get<std::string>()];
+        if (entry.contains("op"))
+            ++calls[entry["op"].get<std::string>()];
     }
     std::vector<Cell> cells;
     for (const auto& [op, made] : calls) {
@@ -146,10 +162,12 @@ TEST_P(FaultSweep, EveryFaultedRunEndsCleanly) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < cells.size(); i = next++) {
                 const Cell& cell = cells[i];
-                const CellRun run = runCommand(command, json::array({faultJson(cell.op, cell.status, cell.call)}));
+                const CellRun run =
+                    runCommand(command, json::array({faultJson(cell.op, cell.status, cell.call)}));
                 for (const std::string& problem : problems(cell, run)) {
                     std::lock_guard lock(mutex);
-                    failures.push_back(cell.describe() + ": " + problem + "\n  stderr: " + run.result.err.substr(0, 500));
+                    failures.push_back(cell.describe() + ": " + problem +
+                                       "\n  stderr: " + run.result.err.substr(0, 500));
                 }
             }
         });

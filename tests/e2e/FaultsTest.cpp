@@ -40,8 +40,9 @@ size_t count(const std::vector<std::string>& ops, const std::string& op) {
 
 // Runs the tool in the driver's folder with `input`, optionally after `frames` frames were shown;
 // fails the test if it has not ended `kTimeoutMs` after its input was closed.
-ProcessResult runBounded(const SimFiles& sim, const std::vector<std::string>& args, const std::string& input = "",
-                         size_t frames = 0, const std::map<std::string, std::string>& extraEnv = {}) {
+ProcessResult runBounded(const SimFiles& sim, const std::vector<std::string>& args,
+                         const std::string& input = "", size_t frames = 0,
+                         const std::map<std::string, std::string>& extraEnv = {}) {
     std::map<std::string, std::string> env = sim.env();
     for (const auto& [name, value] : extraEnv) env[name] = value;
     InteractiveProcess tool(toolPath(), args, env);
@@ -71,7 +72,9 @@ struct BadInput {
     std::string errPattern;                  // the whole of standard error
 };
 
-void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriverInput : public testing::TestWithParam<BadInput> {};
 
@@ -91,12 +94,14 @@ void makeFifo(const std::string& path) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 }
 
-const std::string kListingFails = "derudiZivuEnumDisplays: Failed to query for displayIds with error=0xffffff98\n";
+const std::string kListingFails =
+    "derudiZivuEnumDisplays: Failed to query for displayIds with error=0xffffff98\n";
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, DriverInput,
     testing::Values(
-        BadInput{"NumberBeyondDouble", [](SimFiles& s) { writeFile(s.config, R"({"gpus":[{"luid":{"low":1e999}}]})"); },
+        BadInput{"NumberBeyondDouble",
+                 [](SimFiles& s) { writeFile(s.config, R"({"gpus":[{"luid":{"low":1e999}}]})"); },
                  "zvapi-sim: .*/config.json: byte 29: JSON parse error: number overflow parsing '1e999'\n" +
                      kListingFails},
         BadInput{"ConfigurationIsADevice", [](SimFiles& s) { s.config = "/dev/zero"; },
@@ -111,16 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "zvapi-sim: .*/state.json: state file ignored \\(not JSON: byte 50: nested deeper than 32 "
                  "levels\\); starting from the configured direct-mode setting\n"},
         BadInput{"StateValueTooLongToQuote",
-                 [](SimFiles& s) { writeFile(s.state, R"({"enabledVendors":[")" + std::string(30000, 'x') + "\"]}"); },
+                 [](SimFiles& s) {
+                     writeFile(s.state, R"({"enabledVendors":[")" + std::string(30000, 'x') + "\"]}");
+                 },
                  "zvapi-sim: .*/state.json: state file ignored \\(enabledVendors holds \"x{39}\\.\\.\\.\\); "
                  "starting from the configured direct-mode setting\n"},
-        BadInput{"StateOfAMegabyte",
-                 [](SimFiles& s) {
-                     writeFile(s.state, "");
-                     std::filesystem::resize_file(s.state, 1 << 20);
-                 },
-                 "zvapi-sim: .*/state.json: state file ignored \\(larger than 65536 bytes\\); starting from the "
-                 "configured direct-mode setting\n"},
+        BadInput{
+            "StateOfAMegabyte",
+            [](SimFiles& s) {
+                writeFile(s.state, "");
+                std::filesystem::resize_file(s.state, 1 << 20);
+            },
+            "zvapi-sim: .*/state.json: state file ignored \\(larger than 65536 bytes\\); starting from the "
+            "configured direct-mode setting\n"},
         BadInput{"TraceIsAFifo", [](SimFiles& s) { makeFifo(s.trace); },
                  "zvapi-sim: .*/trace.jsonl: cannot open trace file: not a regular file\n"},
         BadInput{"TraceIsAFullDevice", [](SimFiles& s) { s.trace = "/dev/full"; },
@@ -146,10 +154,11 @@ TEST(QueuedPresent, PacedByVsyncRunsUntilQuit) {
 // A failing queued present still closes the list, so the next frame resets it and goes on.
 TEST(QueuedPresent, FailingPresentLeavesTheListResettable) {
     SimFiles sim;
-    sim.setConfig(withFaults(sceneConfig(kWidth, kHeight), json::array({faultJson("dmPresentSurface", -5, 2)})).dump());
+    sim.setConfig(
+        withFaults(sceneConfig(kWidth, kHeight), json::array({faultJson("dmPresentSurface", -5, 2)})).dump());
     const ProcessResult result = runBounded(sim, {"-present_test", "0", "0", "2", "0"}, "q\n", 5);
-    EXPECT_EQ(result.err, kPresentWorker + "Failed to present surface [0], with error=0xfffffffb.\n" + kPresentWorker +
-                              "Timeout waiting for Present event.\n");
+    EXPECT_EQ(result.err, kPresentWorker + "Failed to present surface [0], with error=0xfffffffb.\n" +
+                              kPresentWorker + "Timeout waiting for Present event.\n");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(readFile(sim.debugLog), "");
 }
@@ -166,7 +175,8 @@ TEST(FatalExit, DriverReleasesWhatTheProcessHeldAndWritesTheSummary) {
     InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env());
     ProcessResult result;
     // The process ends on its own; standard input stays open until then.
-    ASSERT_TRUE(waitForLine(sim.trace, [](const std::string& line) { return line.find("summary") != std::string::npos; }));
+    ASSERT_TRUE(waitForLine(
+        sim.trace, [](const std::string& line) { return line.find("summary") != std::string::npos; }));
     ASSERT_TRUE(tool.finishWithin(kTimeoutMs, result));
     // Presents the driver refused on the removed device may be reported before the end.
     EXPECT_TRUE(std::regex_match(result.err, std::regex("(.*\n)*Failure result -2005270523 in function "
@@ -188,7 +198,9 @@ struct TeardownCase {
     json leaks;  // only what the driver refused to take back stays held
 };
 
-void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TeardownCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TeardownFailure : public testing::TestWithParam<TeardownCase> {};
 
@@ -204,34 +216,39 @@ TEST_P(TeardownFailure, IsReportedAndTheRestIsStillGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, TeardownFailure,
-    testing::Values(
-        TeardownCase{"DestroySurface", json::array({faultJson("dmDestroySurface", -5, 1)}),
-                     kPresentPrefix + "Failed to Destroy Surface. Error: 0xfffffffb\n",
-                     {{"surfaces", 1}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}},
-        TeardownCase{"UnregisterCallback", json::array({faultJson("zvUnregisterEventCallback", -1, 2)}),
-                     "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
-                     "ZV_EVENT_TYPE_HDCP_LINK_FAILED. Error: 0xffffffff\n",
-                     {{"surfaces", 0}, {"registrations", 1}, {"displays", 0}, {"notifiers", 0}}},
-        TeardownCase{"EveryStep",
-                     json::array({faultJson("dmDestroySurface", -1), faultJson("zvUnregisterEventCallback", -1),
-                                  faultJson("dmReleaseDisplay", -1)}),
-                     kPresentPrefix + "Failed to Destroy Surface. Error: 0xffffffff\n" + kPresentPrefix +
-                         "Failed to Destroy Surface. Error: 0xffffffff\n"
-                         "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
-                         "ZV_EVENT_TYPE_HOTPLUG_UNPLUG. Error: 0xffffffff\n"
-                         "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
-                         "ZV_EVENT_TYPE_HDCP_LINK_FAILED. Error: 0xffffffff\n"
-                         "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
-                         "ZV_EVENT_TYPE_HDCP_STATUS. Error: 0xffffffff\n" +
-                         kPresentPrefix + "Failed to release display access with status=0xffffffff.\n",
-                     {{"surfaces", 2}, {"registrations", 3}, {"displays", 1}, {"notifiers", 0}}}),
+    testing::Values(TeardownCase{"DestroySurface",
+                                 json::array({faultJson("dmDestroySurface", -5, 1)}),
+                                 kPresentPrefix + "Failed to Destroy Surface. Error: 0xfffffffb\n",
+                                 {{"surfaces", 1}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}},
+                    TeardownCase{"UnregisterCallback",
+                                 json::array({faultJson("zvUnregisterEventCallback", -1, 2)}),
+                                 "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
+                                 "ZV_EVENT_TYPE_HDCP_LINK_FAILED. Error: 0xffffffff\n",
+                                 {{"surfaces", 0}, {"registrations", 1}, {"displays", 0}, {"notifiers", 0}}},
+                    TeardownCase{
+                        "EveryStep",
+                        json::array({faultJson("dmDestroySurface", -1),
+                                     faultJson("zvUnregisterEventCallback", -1),
+                                     faultJson("dmReleaseDisplay", -1)}),
+                        kPresentPrefix + "Failed to Destroy Surface. Error: 0xffffffff\n" + kPresentPrefix +
+                            "Failed to Destroy Surface. Error: 0xffffffff\n"
+                            "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
+                            "ZV_EVENT_TYPE_HOTPLUG_UNPLUG. Error: 0xffffffff\n"
+                            "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
+                            "ZV_EVENT_TYPE_HDCP_LINK_FAILED. Error: 0xffffffff\n"
+                            "derudiZivuUnregisterEventCallbacks: Failed to Unregister Callback for "
+                            "ZV_EVENT_TYPE_HDCP_STATUS. Error: 0xffffffff\n" +
+                            kPresentPrefix + "Failed to release display access with status=0xffffffff.\n",
+                        {{"surfaces", 2}, {"registrations", 3}, {"displays", 1}, {"notifiers", 0}}}),
     [](const testing::TestParamInfo<TeardownCase>& info) { return info.param.name; });
 
 // --- -208 where no HDCP question arises --------------------------------------------------------
 
 TEST(HdcpStatus, OnSurfaceCreationFailsItWithoutLeaking) {
     SimFiles sim;
-    sim.setConfig(withFaults(sceneConfig(kWidth, kHeight), json::array({faultJson("dmCreateSurface", -208, 2)})).dump());
+    sim.setConfig(
+        withFaults(sceneConfig(kWidth, kHeight), json::array({faultJson("dmCreateSurface", -208, 2)}))
+            .dump());
     const ProcessResult result = runBounded(sim, {"-present_test", "0", "0", "1", "0"});
     EXPECT_EQ(result.err, kPresentPrefix + "Failed to create private surface with hr=0x8007000e.\n");
     EXPECT_THAT(result.out, testing::EndsWith(kFinished));
@@ -240,7 +257,8 @@ TEST(HdcpStatus, OnSurfaceCreationFailsItWithoutLeaking) {
 
 TEST(HdcpStatus, OnARunnersEnableLeavesDirectModeOff) {
     SimFiles sim;
-    sim.setConfig(withFaults(sceneConfig(kWidth, kHeight, false), json::array({faultJson("dmEnable", -208)})).dump());
+    sim.setConfig(
+        withFaults(sceneConfig(kWidth, kHeight, false), json::array({faultJson("dmEnable", -208)})).dump());
     const ProcessResult result = runBounded(sim, {"-vspattern"});
     EXPECT_EQ(result.err, "derudiZivuEnableDisable: Failed to enable DerudiZivu with error=0xffffff30\n");
     EXPECT_FALSE(std::filesystem::exists(sim.state)) << "nothing was saved";
@@ -268,7 +286,8 @@ TEST(StateFile, TwoProcessesEnablingAtOnceKeepBothVendors) {
         for (const ProcessResult& result : results) {
             EXPECT_THAT(result.out, testing::HasSubstr("ENABLED successfully"));
         }
-        const auto stored = json::parse(readFile(sim.state))["enabledVendors"].get<std::vector<std::string>>();
+        const auto stored =
+            json::parse(readFile(sim.state))["enabledVendors"].get<std::vector<std::string>>();
         EXPECT_THAT(stored, testing::UnorderedElementsAre("0x1111", "0x2222")) << "round " << round;
     }
 }
@@ -281,7 +300,9 @@ struct BadPicture {
     std::string hresult;
 };
 
-void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPicture& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnloadablePicture : public testing::TestWithParam<BadPicture> {};
 
@@ -292,9 +313,9 @@ TEST_P(UnloadablePicture, LeavesDriverAndDirectModeAsTheyWere) {
     sim.setConfig(sceneConfig(kWidth, kHeight, false).dump());
     const std::string path = GetParam().make(sim);
     const ProcessResult result = runBounded(sim, {"-image", path});
-    EXPECT_TRUE(std::regex_match(
-        result.err, std::regex("Failure result " + GetParam().hresult +
-                               " in function D3D12RenderImage::LoadPipeline at line [0-9]+\n")))
+    EXPECT_TRUE(std::regex_match(result.err,
+                                 std::regex("Failure result " + GetParam().hresult +
+                                            " in function D3D12RenderImage::LoadPipeline at line [0-9]+\n")))
         << result.err;
     EXPECT_THAT(result.out, testing::EndsWith("ZOROVO DerudiZivu VR DISABLED successfully.\n"));
     EXPECT_EQ(result.exitCode, 1);
@@ -352,7 +373,9 @@ struct SilentCase {
     std::string err;
 };
 
-void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SilentFailure : public testing::TestWithParam<SilentCase> {};
 
@@ -366,22 +389,33 @@ TEST_P(SilentFailure, IsReportedInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, SilentFailure,
-    testing::Values(
-        SilentCase{"PresentTestListing", {"-present_test", "0", "0", "1", "0"},
-                   json::array({faultJson("dmEnumDisplays", -1)}), "",
-                   "translateParams: Failed to query for displayIds with error=0xffffffff\n"},
-        SilentCase{"PresentTestModeCount", {"-present_test", "0", "0", "1", "0"},
-                   json::array({faultJson("dmGetModes", -5, 1)}), "",
-                   "translateParams: Failed to query for mode count with error=0xfffffffb\n"},
-        SilentCase{"PresentTestCurrentMode", {"-present_test", "0", "0", "1", "0"},
-                   json::array({faultJson("dmGetModes", -13, 3)}), "q\n",
-                   kPresentPrefix + "Failed to query for the current mode with error=0xfffffff3\n"},
-        SilentCase{"ModeListingListing", {"-enum_mode", "0"}, json::array({faultJson("dmEnumDisplays", -6)}), "",
-                   "derudiZivuEnumModes: Failed to query for displayIds with error=0xfffffffa\n"},
-        SilentCase{"DisplayState", {"-present_test", "0", "0", "1", "0"},
-                   json::array({faultJson("dmSetDisplayState", -1)}), "2\n1\nq\n",
-                   "runTestConsole: Failed to set display state 1 with error=0xffffffff\n"
-                   "runTestConsole: Failed to set display state 0 with error=0xffffffff\n"}),
+    testing::Values(SilentCase{"PresentTestListing",
+                               {"-present_test", "0", "0", "1", "0"},
+                               json::array({faultJson("dmEnumDisplays", -1)}),
+                               "",
+                               "translateParams: Failed to query for displayIds with error=0xffffffff\n"},
+                    SilentCase{"PresentTestModeCount",
+                               {"-present_test", "0", "0", "1", "0"},
+                               json::array({faultJson("dmGetModes", -5, 1)}),
+                               "",
+                               "translateParams: Failed to query for mode count with error=0xfffffffb\n"},
+                    SilentCase{
+                        "PresentTestCurrentMode",
+                        {"-present_test", "0", "0", "1", "0"},
+                        json::array({faultJson("dmGetModes", -13, 3)}),
+                        "q\n",
+                        kPresentPrefix + "Failed to query for the current mode with error=0xfffffff3\n"},
+                    SilentCase{"ModeListingListing",
+                               {"-enum_mode", "0"},
+                               json::array({faultJson("dmEnumDisplays", -6)}),
+                               "",
+                               "derudiZivuEnumModes: Failed to query for displayIds with error=0xfffffffa\n"},
+                    SilentCase{"DisplayState",
+                               {"-present_test", "0", "0", "1", "0"},
+                               json::array({faultJson("dmSetDisplayState", -1)}),
+                               "2\n1\nq\n",
+                               "runTestConsole: Failed to set display state 1 with error=0xffffffff\n"
+                               "runTestConsole: Failed to set display state 0 with error=0xffffffff\n"}),
     [](const testing::TestParamInfo<SilentCase>& info) { return info.param.name; });
 
 TEST(SilentFailure, StateFileThatCannotBeSavedIsReportedByTheDriver) {
@@ -390,12 +424,12 @@ TEST(SilentFailure, StateFileThatCannotBeSavedIsReportedByTheDriver) {
     writeFile(sim.dir.file("file"), "");
     sim.state = sim.dir.file("file/state.json");  // its folder is a file
     const ProcessResult result = runBounded(sim, {"-disable"});
-    EXPECT_TRUE(std::regex_match(result.err,
-                                 std::regex("zvapi-sim: .*/file/state.json: state file ignored \\(Not a directory\\); "
-                                            "starting from the configured direct-mode setting\n"
-                                            "zvapi-sim: cannot save the direct-mode setting: .*/file: .*\n"
-                                            "derudiZivuEnableDisable: Failed to disable DerudiZivu with "
-                                            "error=0xffffffff\n")))
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex("zvapi-sim: .*/file/state.json: state file ignored \\(Not a directory\\); "
+                               "starting from the configured direct-mode setting\n"
+                               "zvapi-sim: cannot save the direct-mode setting: .*/file: .*\n"
+                               "derudiZivuEnableDisable: Failed to disable DerudiZivu with "
+                               "error=0xffffffff\n")))
         << result.err;
 }
 

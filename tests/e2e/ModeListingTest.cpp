@@ -17,7 +17,8 @@ const std::string kHeader =
 json twoDisplayConfig() {
     const auto edid = loadEdidFixture("picovr-128");
     json first = displayJson(0x4001, edid);
-    first["modes"] = json::array({modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90000, 1001, 113, 1650, 1)});
+    first["modes"] = json::array(
+        {modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90000, 1001, 113, 1650, 1)});
     json second = displayJson(0x4002, edid);
     second["modes"] = json::array({modeJson(2880, 1600, 120, 1, 32, 1700, 2)});
     second["modeInfoVersions"] = json::array({1});

@@ -18,7 +18,8 @@ extern char** environ;
 namespace paneltest {
 
 std::unique_ptr<vrdtest::InteractiveProcess> startWithEnv(const vrdtest::SimFiles& sim,
-                                                          const std::vector<std::string>& args, const Env& extra) {
+                                                          const std::vector<std::string>& args,
+                                                          const Env& extra) {
     Env env = sim.env();
     for (const auto& [name, value] : extra) env[name] = value;
     // The stripe and image commands dump into the working folder.
@@ -33,7 +34,8 @@ vrdtest::ProcessResult runWithEnv(const vrdtest::SimFiles& sim, const std::vecto
                                   const Env& extra, const std::vector<scenetest::KeyStep>& steps) {
     const std::unique_ptr<vrdtest::InteractiveProcess> tool = startWithEnv(sim, args, extra);
     for (const scenetest::KeyStep& step : steps) {
-        EXPECT_TRUE(scenetest::waitForScanouts(sim, step.frames)) << step.frames << " frames did not reach the display";
+        EXPECT_TRUE(scenetest::waitForScanouts(sim, step.frames))
+            << step.frames << " frames did not reach the display";
         tool->send(step.keys);
     }
     return tool->finish();
@@ -45,11 +47,12 @@ scenetest::Bitmap readPng(const std::string& path) {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(0), &spng_ctx_free);
     spng_ihdr header{};
     size_t size = 0;
-    if (spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) || spng_get_ihdr(context.get(), &header) ||
-        spng_decoded_image_size(context.get(), SPNG_FMT_RGB8, &size))
+    if (spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) ||
+        spng_get_ihdr(context.get(), &header) || spng_decoded_image_size(context.get(), SPNG_FMT_RGB8, &size))
         return bitmap;
     std::vector<uint8_t> rgb(size);
-    if (spng_decode_image(context.get(), rgb.data(), size, SPNG_FMT_RGB8, 0)) return bitmap;
+    if (spng_decode_image(context.get(), rgb.data(), size, SPNG_FMT_RGB8, 0))
+        return bitmap;
     bitmap.width = header.width;
     bitmap.height = header.height;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) bitmap.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
@@ -58,7 +61,8 @@ scenetest::Bitmap readPng(const std::string& path) {
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
     int numberPipe[2];
-    if (pipe(numberPipe) != 0) return;
+    if (pipe(numberPipe) != 0)
+        return;
     // Xvfb picks a free display number and writes it to the descriptor given.
     const std::string fd = std::to_string(numberPipe[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -82,12 +86,15 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     size_t got = 0;
     while (got < sizeof number - 1) {
         const ssize_t n = read(numberPipe[0], number + got, sizeof number - 1 - got);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         got += size_t(n);
-        if (number[got - 1] == '\n') break;
+        if (number[got - 1] == '\n')
+            break;
     }
     close(numberPipe[0]);
-    if (got > 1) m_name = ":" + std::string(number, got - 1);
+    if (got > 1)
+        m_name = ":" + std::string(number, got - 1);
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -101,7 +108,8 @@ scenetest::Bitmap VirtualDisplay::grab(const vrdtest::TempDir& dir) const {
     const std::string file = dir.file("screen.png");
     const vrdtest::ProcessResult result =
         vrdtest::runProcess("/usr/bin/import", {"-window", "root", "png:" + file}, {{"DISPLAY", m_name}});
-    if (result.exitCode != 0) return {};
+    if (result.exitCode != 0)
+        return {};
     return readPng(file);
 }
 

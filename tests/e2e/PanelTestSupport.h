@@ -14,7 +14,8 @@ namespace paneltest {
 using Env = std::map<std::string, std::string>;
 // Starts the tool in the driver's temporary folder, as scenetest::startInFolder, with more variables.
 std::unique_ptr<vrdtest::InteractiveProcess> startWithEnv(const vrdtest::SimFiles& sim,
-                                                          const std::vector<std::string>& args, const Env& extra);
+                                                          const std::vector<std::string>& args,
+                                                          const Env& extra);
 // The same, and then types each step's keys once the display has shown that many frames in all.
 vrdtest::ProcessResult runWithEnv(const vrdtest::SimFiles& sim, const std::vector<std::string>& args,
                                   const Env& extra, const std::vector<scenetest::KeyStep>& steps);
@@ -24,7 +25,7 @@ scenetest::Bitmap readPng(const std::string& path);
 
 // Xvfb on a free display number, stopped on destruction.
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay(int width, int height);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
@@ -35,7 +36,7 @@ public:
     // The whole screen through ImageMagick's import; empty on failure.
     scenetest::Bitmap grab(const vrdtest::TempDir& dir) const;
 
-private:
+  private:
     pid_t m_pid = -1;
     std::string m_name;
 };

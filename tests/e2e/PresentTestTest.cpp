@@ -38,9 +38,11 @@ const std::string kFinished = "ZOROVO DerudiZivu VR - present test finished.\n";
 
 std::string modeBlock(const std::string& heading, int index, int width, int height, int format, int refresh,
                       int scanline) {
-    return heading + "\n    mode: [" + std::to_string(index) + "]\n" + "        width:       " + std::to_string(width) +
-           "\n" + "        height:      " + std::to_string(height) + "\n" + "        format:      " +
-           std::to_string(format) + "\n" + "        refreshrate: " + std::to_string(refresh) + " 1\n" +
+    return heading + "\n    mode: [" + std::to_string(index) + "]\n" +
+           "        width:       " + std::to_string(width) + "\n" +
+           "        height:      " + std::to_string(height) + "\n" +
+           "        format:      " + std::to_string(format) + "\n" +
+           "        refreshrate: " + std::to_string(refresh) + " 1\n" +
            "        scanline:    " + std::to_string(scanline) + "\n" + "        scaling:     0\n\n";
 }
 
@@ -57,7 +59,8 @@ std::string setUpLines(const std::string& dscLines) {
 
 json presentConfig() {
     json display = displayJson(0x7001, loadEdidFixture("htc-vive-256"));
-    display["modes"] = json::array({modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90, 1, 32)});
+    display["modes"] =
+        json::array({modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90, 1, 32)});
     return configJson(json::array({display}));
 }
 
@@ -70,7 +73,8 @@ std::vector<json> traceEntries(const SimFiles& sim) {
 std::vector<std::string> operations(const std::vector<json>& entries) {
     std::vector<std::string> ops;
     for (const json& entry : entries) {
-        if (entry.contains("op")) ops.push_back(entry["op"]);
+        if (entry.contains("op"))
+            ops.push_back(entry["op"]);
     }
     return ops;
 }
@@ -112,16 +116,25 @@ TEST(PresentTest, TypicalRun) {
     const auto entries = traceEntries(sim);
     const auto ops = operations(entries);
     // Set-up in order, then presents, then the teardown in order.
-    const std::vector<std::string> setUp = {"dmEnumDisplays",          "dmGetModes",      "dmGetModes",
-                                            "zvGetGpuFromDisplayId",   "zvGetGpuAdapter", "dmAcquireDisplay",
-                                            "zvRegisterEventCallback", "zvRegisterEventCallback",
-                                            "zvRegisterEventCallback", "dmCreateSurface", "dmCreateSurface",
-                                            "dmSetMode",               "dmGetModes",      "dmGetPresentEvent"};
+    const std::vector<std::string> setUp = {"dmEnumDisplays",
+                                            "dmGetModes",
+                                            "dmGetModes",
+                                            "zvGetGpuFromDisplayId",
+                                            "zvGetGpuAdapter",
+                                            "dmAcquireDisplay",
+                                            "zvRegisterEventCallback",
+                                            "zvRegisterEventCallback",
+                                            "zvRegisterEventCallback",
+                                            "dmCreateSurface",
+                                            "dmCreateSurface",
+                                            "dmSetMode",
+                                            "dmGetModes",
+                                            "dmGetPresentEvent"};
     ASSERT_GE(ops.size(), setUp.size() + 6);
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + static_cast<long>(setUp.size())), setUp);
-    const std::vector<std::string> tearDown = {"dmDestroySurface", "dmDestroySurface", "zvUnregisterEventCallback",
+    const std::vector<std::string> tearDown = {"dmDestroySurface",          "dmDestroySurface",
                                                "zvUnregisterEventCallback", "zvUnregisterEventCallback",
-                                               "dmReleaseDisplay"};
+                                               "zvUnregisterEventCallback", "dmReleaseDisplay"};
     EXPECT_EQ(std::vector<std::string>(ops.end() - static_cast<long>(tearDown.size()), ops.end()), tearDown);
     EXPECT_THAT(std::vector<std::string>(ops.begin() + static_cast<long>(setUp.size()),
                                          ops.end() - static_cast<long>(tearDown.size())),
@@ -130,7 +143,8 @@ TEST(PresentTest, TypicalRun) {
 
     const json summary = summaryOf(entries);
     ASSERT_FALSE(summary.is_null());
-    EXPECT_EQ(summary["leaks"], json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
+    EXPECT_EQ(summary["leaks"],
+              json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
 }
 
 // Frames alternate between the two surfaces, starting with the second.
@@ -140,12 +154,15 @@ TEST(PresentTest, PresentsAlternateBetweenTheSurfaces) {
     runWithKeys(sim, {"-present_test", "0", "0", "2", "0"}, "q\n", 4);
     std::vector<uint64_t> created, presented;
     for (const json& entry : traceEntries(sim)) {
-        if (entry.value("op", "") == "dmCreateSurface") created.push_back(entry.at("surface"));
-        if (entry.value("op", "") == "dmPresentSurface") presented.push_back(entry.at("surface"));
+        if (entry.value("op", "") == "dmCreateSurface")
+            created.push_back(entry.at("surface"));
+        if (entry.value("op", "") == "dmPresentSurface")
+            presented.push_back(entry.at("surface"));
     }
     ASSERT_EQ(created.size(), 2u);
     ASSERT_GE(presented.size(), 4u);
-    for (size_t i = 0; i < presented.size(); ++i) EXPECT_EQ(presented[i], created[(i + 1) % 2]) << "present " << i;
+    for (size_t i = 0; i < presented.size(); ++i)
+        EXPECT_EQ(presented[i], created[(i + 1) % 2]) << "present " << i;
 }
 
 TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
@@ -161,15 +178,16 @@ TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
     const int shownWhenOff = scanouts(traceEntries(sim));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tool.send("1\n");
-    ASSERT_TRUE(waitForLine(sim.trace,
-                            [shownWhenOff](const std::string& line) { return isScanout(line, shownWhenOff + 2); }));
+    ASSERT_TRUE(waitForLine(
+        sim.trace, [shownWhenOff](const std::string& line) { return isScanout(line, shownWhenOff + 2); }));
     tool.send("q\n");
     const ProcessResult result = tool.finish();
-    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
+    EXPECT_EQ(result.out,
+              setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
     // A frame already being rendered when 2 arrived may still be presented, to a display that is off.
-    EXPECT_THAT(result.err,
-                testing::MatchesRegex("(derudiZivuPresentVsyncTest::<lambda_1>::operator \\(\\): Failed to present "
-                                      "surface \\[[01]\\], with error=0x[0-9a-f]+\\.\n)?"));
+    EXPECT_THAT(result.err, testing::MatchesRegex(
+                                "(derudiZivuPresentVsyncTest::<lambda_1>::operator \\(\\): Failed to present "
+                                "surface \\[[01]\\], with error=0x[0-9a-f]+\\.\n)?"));
 
     // Between the key that turned the display off and the one that turned it on, at most the frame in
     // flight was presented, and nothing presented after the switch-off was ever shown (a frame latched
@@ -190,12 +208,14 @@ TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
             if (off) {
                 ++presentsWhileOff;
                 // A present the dark panel dropped at once has no sequence number.
-                if (entry.contains("seq")) seqsWhileOff.push_back(entry["seq"]);
+                if (entry.contains("seq"))
+                    seqsWhileOff.push_back(entry["seq"]);
             } else if (states.empty()) {
                 lastSeqBeforeOff = entry.at("seq");
             }
         }
-        if (entry.contains("scanout")) shownSeqs.push_back(entry["scanout"].at("seq"));
+        if (entry.contains("scanout"))
+            shownSeqs.push_back(entry["scanout"].at("seq"));
     }
     EXPECT_LE(presentsWhileOff, 1);
     for (uint64_t seq : seqsWhileOff) EXPECT_THAT(shownSeqs, testing::Not(testing::Contains(seq)));
@@ -217,27 +237,35 @@ struct PauseCase {
     PauseStep resume;              // lifts the last reason that holds
 };
 
-void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 int displayStateOfKey(const std::string& key) {
-    if (key == "1") return 0;
-    if (key == "2") return 1;
+    if (key == "1")
+        return 0;
+    if (key == "2")
+        return 1;
     return key == "3" ? 3 : 2;
 }
 
 // The trace index of the line a step leads to, once it is written; -1 after 10 s.
 long takeStep(InteractiveProcess& tool, const SimFiles& sim, const PauseStep& step) {
-    if (!step.key.empty()) tool.send(step.key + "\n");
+    if (!step.key.empty())
+        tool.send(step.key + "\n");
     const auto isStepLine = [&step](const json& entry) {
         if (!step.key.empty())
-            return entry.value("op", "") == "dmSetDisplayState" && entry.value("state", -1) == displayStateOfKey(step.key);
-        return entry.contains("event") && entry["event"].is_object() && entry["event"].value("type", "") == step.event;
+            return entry.value("op", "") == "dmSetDisplayState" &&
+                   entry.value("state", -1) == displayStateOfKey(step.key);
+        return entry.contains("event") && entry["event"].is_object() &&
+               entry["event"].value("type", "") == step.event;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
         const auto entries = traceEntries(sim);
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (isStepLine(entries[i])) return static_cast<long>(i);
+            if (isStepLine(entries[i]))
+                return static_cast<long>(i);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);
@@ -265,9 +293,11 @@ TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
         stepLines.push_back(takeStep(tool, sim, step));
         ASSERT_GE(stepLines.back(), 0) << "no trace line for step " << step.key << step.event;
     }
-    ASSERT_TRUE(std::is_sorted(stepLines.begin(), stepLines.end())) << "steps out of order: the machine was too slow";
+    ASSERT_TRUE(std::is_sorted(stepLines.begin(), stepLines.end()))
+        << "steps out of order: the machine was too slow";
     // A worker that wrongly went on would present dozens of frames meanwhile.
-    if (!c.resume.key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!c.resume.key.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long resumedAt = takeStep(tool, sim, c.resume);
     ASSERT_GT(resumedAt, stepLines.back());
     uint64_t lastSeqBefore = 0;
@@ -292,17 +322,18 @@ TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, PresentPause,
-    testing::Values(
-        PauseCase{"SwitchedOnWhileUnplugged",
-                  json::array({scriptedEvent("unplug", "afterPresents", 3), scriptedEvent("plug", "afterMs", 2500)}),
-                  {{"", "unplug"}, {"1", ""}},
-                  {"", "plug"}},
-        PauseCase{"UnblankedWhileOff", json::array(), {{"2", ""}, {"4", ""}}, {"1", ""}},
-        PauseCase{"SwitchedOnWhileBlanked", json::array(), {{"3", ""}, {"1", ""}}, {"4", ""}},
-        PauseCase{"PluggedInWhileOff",
-                  json::array({scriptedEvent("unplug", "afterMs", 2000), scriptedEvent("plug", "afterMs", 2300)}),
-                  {{"2", ""}, {"", "unplug"}, {"", "plug"}},
-                  {"1", ""}}),
+    testing::Values(PauseCase{"SwitchedOnWhileUnplugged",
+                              json::array({scriptedEvent("unplug", "afterPresents", 3),
+                                           scriptedEvent("plug", "afterMs", 2500)}),
+                              {{"", "unplug"}, {"1", ""}},
+                              {"", "plug"}},
+                    PauseCase{"UnblankedWhileOff", json::array(), {{"2", ""}, {"4", ""}}, {"1", ""}},
+                    PauseCase{"SwitchedOnWhileBlanked", json::array(), {{"3", ""}, {"1", ""}}, {"4", ""}},
+                    PauseCase{"PluggedInWhileOff",
+                              json::array({scriptedEvent("unplug", "afterMs", 2000),
+                                           scriptedEvent("plug", "afterMs", 2300)}),
+                              {{"2", ""}, {"", "unplug"}, {"", "plug"}},
+                              {"1", ""}}),
     [](const testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
@@ -318,15 +349,16 @@ TEST(PresentTest, CarriageReturnLineFeedIsOneLineEnd) {
     SimFiles sim;
     sim.setConfig(presentConfig().dump());
     const ProcessResult result = runWithKeys(sim, {"-present_test", "0", "0", "1", "0"}, "3\r\n4\r\nq\r\n");
-    EXPECT_EQ(result.out, setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
+    EXPECT_EQ(result.out,
+              setUpLines("\n    DSC: Disabled\n") + kMenu + kMenu + kMenu + kMenu + kMenu + kFinished);
     EXPECT_EQ(result.err, "");
 }
 
 TEST(PresentTest, DscTestWithStartColourAndColourKeys) {
     SimFiles sim;
     sim.setConfig(presentConfig().dump());
-    const ProcessResult result = runWithKeys(
-        sim, {"-dsc_present_test", "0", "0", "1", "0", "0x11", "4", "128", "0xFF8000"}, "R\nq\n");
+    const ProcessResult result =
+        runWithKeys(sim, {"-dsc_present_test", "0", "0", "1", "0", "0x11", "4", "128", "0xFF8000"}, "R\nq\n");
     EXPECT_EQ(result.out, setUpLines("\n    DSC: Enabled\n"
                                      "        Version:     17\n"
                                      "        Slice count: 4\n"
@@ -335,7 +367,8 @@ TEST(PresentTest, DscTestWithStartColourAndColourKeys) {
     EXPECT_EQ(result.err, "");
     // The surfaces were created with the DSC settings.
     for (const json& entry : traceEntries(sim)) {
-        if (entry.value("op", "") != "dmCreateSurface") continue;
+        if (entry.value("op", "") != "dmCreateSurface")
+            continue;
         EXPECT_EQ(entry.at("dscEnabled"), 1) << entry.dump();
     }
 }
@@ -362,7 +395,9 @@ struct LifecycleFailure {
     bool finished;
 };
 
-void PrintTo(const LifecycleFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LifecycleFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PresentTestFailure : public testing::TestWithParam<LifecycleFailure> {};
 
@@ -380,7 +415,8 @@ TEST_P(PresentTestFailure, ReportsAndGivesBackWhatItHeld) {
     EXPECT_EQ(result.out.find(kFinished) != std::string::npos, c.finished) << result.out;
     const json summary = summaryOf(traceEntries(sim));
     ASSERT_FALSE(summary.is_null());
-    EXPECT_EQ(summary["leaks"], json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
+    EXPECT_EQ(summary["leaks"],
+              json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
 }
 
 const std::string kPrefix = "derudiZivuPresentVsyncTest: ";
@@ -404,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
                          kPrefix + "HDCP is disabled for the GPU\n", true, true},
         LifecycleFailure{"CurrentModeVersionOneFails",
                          json::array({faultJson("dmGetModes", -9, 3), faultJson("dmGetModes", -5, 4)}),
-                         kPrefix + "Failed to query for mode descriptions with error=0xfffffffb\n", false, true}),
+                         kPrefix + "Failed to query for mode descriptions with error=0xfffffffb\n", false,
+                         true}),
     [](const testing::TestParamInfo<LifecycleFailure>& info) { return info.param.name; });
 
 const std::string kWorker = "derudiZivuPresentVsyncTest::<lambda_1>::operator (): ";
@@ -412,7 +449,8 @@ const std::string kWorker = "derudiZivuPresentVsyncTest::<lambda_1>::operator ()
 std::vector<uint64_t> periodsOf(const std::vector<json>& entries, const std::string& op) {
     std::vector<uint64_t> periods;
     for (const json& entry : entries) {
-        if (entry.value("op", "") == op) periods.push_back(entry.at("period"));
+        if (entry.value("op", "") == op)
+            periods.push_back(entry.at("period"));
     }
     return periods;
 }
@@ -439,7 +477,9 @@ struct WorkerStop {
     std::string err;
 };
 
-void PrintTo(const WorkerStop& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WorkerStop& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PresentWorkerStop : public testing::TestWithParam<WorkerStop> {};
 
@@ -462,20 +502,20 @@ TEST_P(PresentWorkerStop, RendersNothingAndTearsDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, PresentWorkerStop,
-    testing::Values(
-        WorkerStop{"NeitherPresentNorVsyncEvent",
-                   [](json& c) {
-                       c["displays"][0]["presentEvent"] = false;
-                       c["displays"][0]["vsyncEvent"] = false;
-                   },
-                   {"-present_test", "0", "0", "1", "0"},
-                   kWorker + "Failed to get present event. Attempting using vsync event...\n" + kWorker +
-                       "Failed to get vsync event with status=0xfffffff0.\n"},
-        WorkerStop{"NotificationNotSupported", [](json& c) { c["displays"][0]["frameNotify"] = false; },
-                   {"-present_test", "0", "0", "1", "1"},
-                   // The worker still asks for a notifier, which this display refuses.
-                   kWorker + "Periodic Frame Notification not supported. Status 0\n" + kWorker +
-                       "Create notification event failed.\n"}),
+    testing::Values(WorkerStop{"NeitherPresentNorVsyncEvent",
+                               [](json& c) {
+                                   c["displays"][0]["presentEvent"] = false;
+                                   c["displays"][0]["vsyncEvent"] = false;
+                               },
+                               {"-present_test", "0", "0", "1", "0"},
+                               kWorker + "Failed to get present event. Attempting using vsync event...\n" +
+                                   kWorker + "Failed to get vsync event with status=0xfffffff0.\n"},
+                    WorkerStop{"NotificationNotSupported",
+                               [](json& c) { c["displays"][0]["frameNotify"] = false; },
+                               {"-present_test", "0", "0", "1", "1"},
+                               // The worker still asks for a notifier, which this display refuses.
+                               kWorker + "Periodic Frame Notification not supported. Status 0\n" + kWorker +
+                                   "Create notification event failed.\n"}),
     [](const testing::TestParamInfo<WorkerStop>& info) { return info.param.name; });
 
 TEST(PresentWorker, FallsBackToTheVsyncEvent) {
@@ -499,7 +539,8 @@ TEST(PresentWorker, FailingPresentIsReportedEveryFrame) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         const auto ops = operations(traceEntries(sim));
-        if (std::count(ops.begin(), ops.end(), "dmPresentSurface") >= 2) break;
+        if (std::count(ops.begin(), ops.end(), "dmPresentSurface") >= 2)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     tool.send("q\n");
@@ -520,7 +561,8 @@ TEST(PresentTest, DestroySurfaceFailureIsReportedAndTheTeardownGoesOn) {
     config["faults"] = json::array({faultJson("dmDestroySurface", -5, 1)});
     SimFiles sim;
     sim.setConfig(config.dump());
-    const ProcessResult result = runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
+    const ProcessResult result =
+        runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
     EXPECT_EQ(result.err, kPrefix + "Failed to Destroy Surface. Error: 0xfffffffb\n");
     EXPECT_EQ(result.out.find(kFinished), std::string::npos);
     const json summary = summaryOf(traceEntries(sim));
@@ -533,12 +575,15 @@ TEST(PresentTest, SetModeVersionFallback) {
     config["faults"] = json::array({faultJson("dmSetMode", -9, 1)});
     SimFiles sim;
     sim.setConfig(config.dump());
-    const ProcessResult result = runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
-    EXPECT_THAT(result.out, testing::HasSubstr("    DSC: Disabled\n" + kPrefix +
-                                               "Using version 1 for ZV_DIRECT_MODE_INFO\n  Actual mode currently used:\n"));
+    const ProcessResult result =
+        runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env(), "q\n");
+    EXPECT_THAT(result.out, testing::HasSubstr(
+                                "    DSC: Disabled\n" + kPrefix +
+                                "Using version 1 for ZV_DIRECT_MODE_INFO\n  Actual mode currently used:\n"));
     std::vector<int> versions;
     for (const json& entry : traceEntries(sim)) {
-        if (entry.value("op", "") == "dmSetMode") versions.push_back(entry.value("version", 0));
+        if (entry.value("op", "") == "dmSetMode")
+            versions.push_back(entry.value("version", 0));
     }
     EXPECT_EQ(versions, std::vector<int>({0x20030, 0x10020}));
 }

@@ -24,7 +24,9 @@ using namespace scenetest;
 
 namespace {
 
-std::string zvsimPath() { return std::string(VRD_BIN_DIR) + "/zvsim"; }
+std::string zvsimPath() {
+    return std::string(VRD_BIN_DIR) + "/zvsim";
+}
 
 // A stripe run that is blanked for a while in the middle (rendering pauses meanwhile).
 void runWithBlank(const SimFiles& sim) {
@@ -99,13 +101,16 @@ struct WatchOnTerminal {
             if (poll(&ready, 1, 100) > 0) {
                 char buffer[4096];
                 const ssize_t n = read(terminal, buffer, sizeof buffer);
-                if (n > 0) output.append(buffer, size_t(n));
-                if (n <= 0) break;  // the program has gone and its terminal with it
+                if (n > 0)
+                    output.append(buffer, size_t(n));
+                if (n <= 0)
+                    break;  // the program has gone and its terminal with it
             }
         }
         int status = 0;
         for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         kill(pid, SIGKILL);
@@ -113,7 +118,8 @@ struct WatchOnTerminal {
         return -1;
     }
     ~WatchOnTerminal() {
-        if (terminal >= 0) close(terminal);
+        if (terminal >= 0)
+            close(terminal);
     }
 };
 
@@ -128,7 +134,8 @@ TEST(ZvsimWatch, RedrawsOneLineDuringALiveRunAndEndsWithTheReport) {
     // Redrawn in place: carriage return and erase-line, then the status.
     const std::string redraw = "\r\033[K";
     size_t redraws = 0;
-    for (size_t at = watch.output.find(redraw); at != std::string::npos; at = watch.output.find(redraw, at + 1)) {
+    for (size_t at = watch.output.find(redraw); at != std::string::npos;
+         at = watch.output.find(redraw, at + 1)) {
         ++redraws;
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(watch.output[at + redraw.size()])));  // frames/s
     }
@@ -145,7 +152,8 @@ TEST(ZvsimEdid, PrintsTheConfiguredEdidAsHexAndDecoded) {
     TempDir dir;
     const std::vector<uint8_t> edid = loadEdidFixture("htc-vive-256");
     writeFile(dir.file("config.json"), configJson(json::array({displayJson(0x7001, edid)})).dump());
-    const ProcessResult result = runProcess(zvsimPath(), {"edid", dir.file("config.json"), "0"}, {{"PATH", "/usr/bin:/bin"}});
+    const ProcessResult result =
+        runProcess(zvsimPath(), {"edid", dir.file("config.json"), "0"}, {{"PATH", "/usr/bin:/bin"}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string hex;
     for (size_t i = 0; i < edid.size(); ++i) {
@@ -154,7 +162,8 @@ TEST(ZvsimEdid, PrintsTheConfiguredEdidAsHexAndDecoded) {
         hex += byte;
     }
     EXPECT_EQ(result.out.substr(0, hex.size() + 1), hex + "\n");
-    if (std::string(VRD_EDID_DECODE).empty()) GTEST_SKIP() << "edid-decode is not installed";
+    if (std::string(VRD_EDID_DECODE).empty())
+        GTEST_SKIP() << "edid-decode is not installed";
     EXPECT_NE(result.out.find("Block 0, Base EDID:"), std::string::npos) << result.out;
 }
 

@@ -31,8 +31,8 @@ IWICImagingFactory* Factory() {
     static IWICImagingFactory* factory = [] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         IWICImagingFactory* made = nullptr;
-        CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
-                         reinterpret_cast<void**>(&made));
+        CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                         __uuidof(IWICImagingFactory), reinterpret_cast<void**>(&made));
         return made;
     }();
     return factory;
@@ -41,20 +41,24 @@ IWICImagingFactory* Factory() {
 void ReadFrame(IWICBitmapFrameDecode* frame) {
     UINT width = 0, height = 0;
     WICPixelFormatGUID format;
-    if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return;
+    if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format)))
+        return;
     ComPtr<IWICMetadataQueryReader> reader;
     if (SUCCEEDED(frame->GetMetadataQueryReader(&reader))) {
         PROPVARIANT value;
         PropVariantInit(&value);
-        for (const wchar_t* name : {L"/sRGB/RenderingIntent", L"/gAMA/ImageGamma", L"System.Image.ColorSpace"}) {
+        for (const wchar_t* name :
+             {L"/sRGB/RenderingIntent", L"/gAMA/ImageGamma", L"System.Image.ColorSpace"}) {
             reader->GetMetadataByName(name, &value);
             PropVariantClear(&value);
         }
     }
     const size_t bits = texture::BitsPerPixel(Factory(), format);
-    if (bits == 0) return;
+    if (bits == 0)
+        return;
     const uint64_t stride = (uint64_t(width) * bits + 7) / 8;
-    if (stride == 0 || stride > kMaxFrameBytes) return;
+    if (stride == 0 || stride > kMaxFrameBytes)
+        return;
     const UINT rows = static_cast<UINT>(std::min<uint64_t>(height, kMaxFrameBytes / stride));
     std::vector<uint8_t> pixels(stride * rows);
     const WICRect band = {0, 0, INT(width), INT(rows)};
@@ -69,28 +73,37 @@ void ReadFrame(IWICBitmapFrameDecode* frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || !Factory()) return 0;
+    if (size == 0 || !Factory())
+        return 0;
     ComPtr<IWICStream> stream;
-    if (FAILED(Factory()->CreateStream(&stream))) return 0;
-    if (FAILED(stream->InitializeFromMemory(const_cast<uint8_t*>(data), DWORD(size)))) return 0;
+    if (FAILED(Factory()->CreateStream(&stream)))
+        return 0;
+    if (FAILED(stream->InitializeFromMemory(const_cast<uint8_t*>(data), DWORD(size))))
+        return 0;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(Factory()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder)))
+    if (FAILED(Factory()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                  &decoder)))
         return 0;
     UINT frames = 0;
     decoder->GetFrameCount(&frames);
     for (UINT i = 0; i < std::min(frames, 3u); ++i) {
         ComPtr<IWICBitmapFrameDecode> frame;
-        if (SUCCEEDED(decoder->GetFrame(i, &frame))) ReadFrame(frame.Get());
+        if (SUCCEEDED(decoder->GetFrame(i, &frame)))
+            ReadFrame(frame.Get());
     }
 
     // The loader's own steps, with the last input byte choosing the load flags.
     ComPtr<IWICBitmapFrameDecode> first;
-    if (FAILED(decoder->GetFrame(0, &first))) return 0;
+    if (FAILED(decoder->GetFrame(0, &first)))
+        return 0;
     texture::TexturePlan plan;
-    const unsigned int flags = data[size - 1] & (DirectX::WIC_LOADER_FORCE_SRGB | DirectX::WIC_LOADER_FIT_POW2 |
-                                                 DirectX::WIC_LOADER_MAKE_SQUARE | DirectX::WIC_LOADER_FORCE_RGBA32);
-    if (FAILED(texture::PlanTexture(Factory(), first.Get(), kMaxTextureSide, flags, &plan))) return 0;
-    if (uint64_t(plan.width) * plan.height > kMaxScaledPixels) return 0;
+    const unsigned int flags =
+        data[size - 1] & (DirectX::WIC_LOADER_FORCE_SRGB | DirectX::WIC_LOADER_FIT_POW2 |
+                          DirectX::WIC_LOADER_MAKE_SQUARE | DirectX::WIC_LOADER_FORCE_RGBA32);
+    if (FAILED(texture::PlanTexture(Factory(), first.Get(), kMaxTextureSide, flags, &plan)))
+        return 0;
+    if (uint64_t(plan.width) * plan.height > kMaxScaledPixels)
+        return 0;
     std::unique_ptr<uint8_t[]> pixels;
     texture::ProducePixels(Factory(), plan, &pixels);
     return 0;

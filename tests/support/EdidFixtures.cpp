@@ -11,11 +11,14 @@ namespace vrdtest {
 std::vector<uint8_t> loadEdidFixture(const std::string& name) {
     std::vector<uint8_t> bytes;
     for (const std::string& line : readLines(std::string(VRD_FIXTURES_DIR) + "/edid/" + name + ".hex")) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::istringstream words(line);
-        for (std::string word; words >> word;) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+        for (std::string word; words >> word;)
+            bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
     }
-    if (bytes.empty()) throw std::runtime_error("no EDID fixture " + name);
+    if (bytes.empty())
+        throw std::runtime_error("no EDID fixture " + name);
     return bytes;
 }
 

@@ -23,21 +23,22 @@ namespace vrdtest {
 namespace {
 
 // Variables the tool, the platform and the simulated driver read: never inherited by a run.
-const char* const kControlledVariables[] = {"DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE",
-                                            "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG", "XDG_STATE_HOME",
-                                            "ZVAPI_SIM_VIEW",  "ZVAPI_SIM_CAPTURE", "DISPLAY",
-                                            "WAYLAND_DISPLAY"};
+const char* const kControlledVariables[] = {
+    "DM_VENDOR_ID",   "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE",   "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
+    "XDG_STATE_HOME", "ZVAPI_SIM_VIEW",   "ZVAPI_SIM_CAPTURE", "DISPLAY",         "WAYLAND_DISPLAY"};
 
 bool isControlled(const std::string& entry) {
     for (const char* name : kControlledVariables) {
         const size_t length = strlen(name);
-        if (entry.compare(0, length, name) == 0 && entry.size() > length && entry[length] == '=') return true;
+        if (entry.compare(0, length, name) == 0 && entry.size() > length && entry[length] == '=')
+            return true;
     }
     return false;
 }
 
 void closeFd(int& fd) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
     fd = -1;
 }
 
@@ -71,7 +72,8 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -96,7 +98,8 @@ SpawnedProcess spawnProcess(const std::string& program, const std::vector<std::s
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!isControlled(*entry)) environment.emplace_back(*entry);
+        if (!isControlled(*entry))
+            environment.emplace_back(*entry);
     }
     for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
 
@@ -134,16 +137,19 @@ SpawnedProcess spawnProcess(const std::string& program, const std::vector<std::s
 // Reads both outputs until they close; feeds `input` (then closes stdin) when `inFd` is open.
 void drain(int& inFd, int& outFd, int& errFd, const std::string& input, ProcessResult& result) {
     size_t written = 0;
-    if (input.empty()) closeFd(inFd);
+    if (input.empty())
+        closeFd(inFd);
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
         char buffer[65536];
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
             const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
             if (n > 0) {
                 (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
@@ -153,8 +159,10 @@ void drain(int& inFd, int& outFd, int& errFd, const std::string& input, ProcessR
         }
         if (inFd >= 0 && fds[2].revents != 0) {
             const ssize_t n = write(inFd, input.data() + written, input.size() - written);
-            if (n > 0) written += static_cast<size_t>(n);
-            if (n <= 0 || written == input.size()) closeFd(inFd);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            if (n <= 0 || written == input.size())
+                closeFd(inFd);
         }
     }
     closeFd(inFd);
@@ -206,7 +214,8 @@ void InteractiveProcess::send(const std::string& text) {
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = write(m_state->process.inFd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         written += static_cast<size_t>(n);
     }
 }
@@ -225,7 +234,8 @@ bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
         ended = waitpid(m_state->process.pid, &status, WNOHANG) == m_state->process.pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!ended) {
         kill(m_state->process.pid, SIGKILL);
@@ -238,7 +248,9 @@ bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
     return ended;
 }
 
-void InteractiveProcess::signal(int signalNumber) { kill(m_state->process.pid, signalNumber); }
+void InteractiveProcess::signal(int signalNumber) {
+    kill(m_state->process.pid, signalNumber);
+}
 
 ProcessResult InteractiveProcess::finishWithInputOpen() {
     // The reader ends when the process has closed both outputs, that is when it has ended.
@@ -248,18 +260,22 @@ ProcessResult InteractiveProcess::finishWithInputOpen() {
     return m_state->result;
 }
 
-bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate, int timeoutMs) {
+bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& predicate,
+                 int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         for (const std::string& line : readLines(path)) {
-            if (predicate(line)) return true;
+            if (predicate(line))
+                return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
-std::string toolPath() { return std::string(VRD_BIN_DIR) + "/vrdisptest"; }
+std::string toolPath() {
+    return std::string(VRD_BIN_DIR) + "/vrdisptest";
+}
 
 std::map<std::string, std::string> SimFiles::env() const {
     std::map<std::string, std::string> variables = {
@@ -267,7 +283,8 @@ std::map<std::string, std::string> SimFiles::env() const {
         {"ZVAPI_SIM_TRACE", trace},
         {"D3D12_DEBUG_LOG", debugLog},
     };
-    if (useConfig) variables["ZVAPI_SIM_CONFIG"] = config;
+    if (useConfig)
+        variables["ZVAPI_SIM_CONFIG"] = config;
     return variables;
 }
 

@@ -12,7 +12,7 @@ namespace vrdtest {
 
 // A fresh folder under the system temporary folder, removed with everything in it on destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     std::string file(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -44,7 +44,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 // A running process whose standard input is fed step by step, e.g. keys sent once the driver's trace
 // shows frames on the display. Both outputs are collected in the background.
 class InteractiveProcess {
-public:
+  public:
     InteractiveProcess(const std::string& program, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env);
     ~InteractiveProcess();
@@ -62,7 +62,7 @@ public:
     // Waits for the process to end on its own, standard input still open, then closes it.
     ProcessResult finishWithInputOpen();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -17,7 +17,8 @@ namespace {
 // list, so nothing from the configuration reaches a command line.
 void Decode(const std::vector<uint8_t>& edid, FILE* out) {
     int input[2];
-    if (pipe(input) != 0) return;
+    if (pipe(input) != 0)
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
@@ -33,7 +34,8 @@ void Decode(const std::vector<uint8_t>& edid, FILE* out) {
     if (spawned == 0) {
         for (size_t written = 0; written < edid.size();) {
             const ssize_t n = write(input[1], edid.data() + written, edid.size() - written);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             written += size_t(n);
         }
     }

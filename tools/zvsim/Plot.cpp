@@ -15,7 +15,9 @@ constexpr double kLeft = 70, kRight = 20, kTop = 40, kBottom = 50;
 struct Axes {
     double seconds, ms;  // the ranges shown, from 0
     double X(double at) const { return kLeft + at / seconds * (kWidth - kLeft - kRight); }
-    double Y(double ms) const { return kHeight - kBottom - std::clamp(ms, 0.0, this->ms) / this->ms * (kHeight - kTop - kBottom); }
+    double Y(double ms) const {
+        return kHeight - kBottom - std::clamp(ms, 0.0, this->ms) / this->ms * (kHeight - kTop - kBottom);
+    }
 };
 
 // A round step giving about `count` ticks over `range`.
@@ -23,7 +25,8 @@ double TickStep(double range, int count) {
     const double raw = range / count;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (raw <= factor * magnitude) return factor * magnitude;
+        if (raw <= factor * magnitude)
+            return factor * magnitude;
     }
     return 10 * magnitude;
 }
@@ -72,7 +75,8 @@ void SetColour(cairo_t* cr, Colour c) {
 void DrawSeries(cairo_t* cr, const Axes& axes, const std::vector<Sample>& series, Colour colour) {
     SetColour(cr, colour);
     for (const Sample& sample : series) {
-        cairo_rectangle(cr, std::round(axes.X(sample.atSeconds)) - 1, std::round(axes.Y(sample.ms)) - 1, 3, 3);
+        cairo_rectangle(cr, std::round(axes.X(sample.atSeconds)) - 1, std::round(axes.Y(sample.ms)) - 1, 3,
+                        3);
     }
     cairo_fill(cr);
 }
@@ -97,7 +101,8 @@ bool WritePlot(const Report& report, const std::string& path, std::string& probl
         }
     }
     // Outliers above four periods are drawn at the top edge, so the usual frames stay readable.
-    if (report.vblankPeriodMs) ms = std::min(ms, 4 * *report.vblankPeriodMs);
+    if (report.vblankPeriodMs)
+        ms = std::min(ms, 4 * *report.vblankPeriodMs);
     Axes axes{seconds, ms * 1.1};
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);

@@ -10,7 +10,8 @@ using nlohmann::json;
 
 Spread SpreadOf(std::vector<double> values) {
     Spread spread;
-    if (values.empty()) return spread;
+    if (values.empty())
+        return spread;
     std::sort(values.begin(), values.end());
     auto rank = [&](double p) { return values[size_t(std::max(1.0, std::ceil(p * values.size()))) - 1]; };
     spread.count = values.size();
@@ -23,15 +24,19 @@ Spread SpreadOf(std::vector<double> values) {
 
 bool TraceReader::AddLine(const std::string& line) {
     json entry = json::parse(line, nullptr, false);
-    if (entry.is_discarded() || !entry.is_object()) return false;
+    if (entry.is_discarded() || !entry.is_object())
+        return false;
     Add(entry);
     return true;
 }
 
 std::string TraceReader::StateOf(const Display& display) {
-    if (!display.connected) return "unplugged";
-    if (!display.poweredOn) return "off";
-    if (display.blanked) return "blanked";
+    if (!display.connected)
+        return "unplugged";
+    if (!display.poweredOn)
+        return "off";
+    if (display.blanked)
+        return "blanked";
     return "on";
 }
 
@@ -44,7 +49,8 @@ void TraceReader::Account(Display& display, double now) {
 
 void TraceReader::Add(const json& entry) {
     const double tUs = entry.value("t_us", 0.0);
-    if (m_first < 0) m_first = tUs;
+    if (m_first < 0)
+        m_first = tUs;
     const double us = tUs - m_first;  // whole microseconds: differences stay exact
     const double at = us / 1e6;
     // Scan-out lines carry the (earlier) time of their vblank; the clock only moves forward.
@@ -71,11 +77,20 @@ void TraceReader::Add(const json& entry) {
             Display& display = m_displays[id];
             Account(display, at);
             switch (entry.value("state", -1)) {
-                case 0: display.poweredOn = true; break;
-                case 1: display.poweredOn = false; break;
-                case 2: display.blanked = false; break;
-                case 3: display.blanked = true; break;
-                default: break;
+                case 0:
+                    display.poweredOn = true;
+                    break;
+                case 1:
+                    display.poweredOn = false;
+                    break;
+                case 2:
+                    display.blanked = false;
+                    break;
+                case 3:
+                    display.blanked = true;
+                    break;
+                default:
+                    break;
             }
         }
         return;
@@ -86,7 +101,8 @@ void TraceReader::Add(const json& entry) {
         const size_t display = scanout->value("display", size_t(0));
         const uint64_t seq = scanout->value("seq", uint64_t(0));
         if (auto last = m_lastShown.find(display); last != m_lastShown.end()) {
-            if (seq > last->second.first + 1) m_gaps += seq - last->second.first - 1;
+            if (seq > last->second.first + 1)
+                m_gaps += seq - last->second.first - 1;
             m_intervals.push_back({at, (us - last->second.second) / 1000.0});
         }
         m_lastShown[display] = {seq, us};
@@ -116,7 +132,8 @@ void TraceReader::Add(const json& entry) {
 }
 
 double TraceReader::RecentFramesPerSecond() const {
-    return double(std::count_if(m_shownAt.begin(), m_shownAt.end(), [&](double at) { return at > m_now - 1.0; }));
+    return double(
+        std::count_if(m_shownAt.begin(), m_shownAt.end(), [&](double at) { return at > m_now - 1.0; }));
 }
 
 Report TraceReader::Result() const {
@@ -136,8 +153,10 @@ Report TraceReader::Result() const {
     report.stateSeconds = m_stateSeconds;
     // Time so far in the state each acquired display is in now.
     for (const auto& [id, display] : m_displays) {
-        if (!m_summary && display.acquired) report.stateSeconds[StateOf(display)] += m_now - display.since;
-        if (display.acquired) report.lastState = StateOf(display);
+        if (!m_summary && display.acquired)
+            report.stateSeconds[StateOf(display)] += m_now - display.since;
+        if (display.acquired)
+            report.lastState = StateOf(display);
     }
     report.events = m_events;
     report.lastCrc = m_lastCrc;
@@ -148,7 +167,8 @@ Report TraceReader::Result() const {
         report.vblanks = m_summary->value("vblanks", uint64_t(0));
         const uint64_t shown = m_summary->value("shown", report.shown);
         report.repeated = *report.vblanks > shown ? *report.vblanks - shown : 0;
-        if (m_summary->contains("leaks")) report.leaks = (*m_summary)["leaks"];
+        if (m_summary->contains("leaks"))
+            report.leaks = (*m_summary)["leaks"];
     }
     return report;
 }
@@ -167,7 +187,10 @@ std::string SpreadText(const char* name, const Spread& spread) {
 }
 
 json SpreadJson(const Spread& spread) {
-    return {{"count", spread.count}, {"median", spread.median}, {"p95", spread.p95}, {"p99", spread.p99},
+    return {{"count", spread.count},
+            {"median", spread.median},
+            {"p95", spread.p95},
+            {"p99", spread.p99},
             {"max", spread.max}};
 }
 
@@ -193,13 +216,16 @@ std::string FormatText(const Report& report) {
     text += "display state  ";
     for (const char* state : {"on", "off", "blanked", "unplugged"}) {
         auto found = report.stateSeconds.find(state);
-        std::snprintf(line, sizeof line, " %s %.2f s", state, found == report.stateSeconds.end() ? 0.0 : found->second);
+        std::snprintf(line, sizeof line, " %s %.2f s", state,
+                      found == report.stateSeconds.end() ? 0.0 : found->second);
         text += line;
     }
     text += "\nevents         ";
-    if (report.events.empty()) text += " none";
+    if (report.events.empty())
+        text += " none";
     for (const auto& [type, count] : report.events) text += " " + type + " " + std::to_string(count);
-    text += "\nleaks           " + (report.leaks ? report.leaks->dump() : std::string("unknown (no summary)")) + "\n";
+    text += "\nleaks           " +
+            (report.leaks ? report.leaks->dump() : std::string("unknown (no summary)")) + "\n";
     return text;
 }
 

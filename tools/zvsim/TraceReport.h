@@ -35,11 +35,11 @@ struct Report {
     std::optional<uint64_t> repeated;  // vblanks that showed no new frame: summary only
     Spread frameInterval;
     Spread latency;
-    std::optional<double> vblankPeriodMs;  // of the last mode set
+    std::optional<double> vblankPeriodMs;        // of the last mode set
     std::map<std::string, double> stateSeconds;  // "on", "off", "blanked", "unplugged"
-    std::map<std::string, uint64_t> events;       // delivered, by type
-    std::optional<nlohmann::json> leaks;          // summary only
-    bool complete = false;                        // the summary has been read
+    std::map<std::string, uint64_t> events;      // delivered, by type
+    std::optional<nlohmann::json> leaks;         // summary only
+    bool complete = false;                       // the summary has been read
     std::vector<Sample> intervals, latencies;
     std::string lastCrc;
     std::string lastState;  // of the display shown last

@@ -28,7 +28,8 @@ int Watch(const std::string& path, FILE* out) {
     std::ifstream trace;
     while (!trace.is_open()) {
         trace.open(path, std::ios::binary);
-        if (!trace.is_open()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!trace.is_open())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     TraceReader reader;
     std::string partial;
@@ -56,7 +57,8 @@ int Watch(const std::string& path, FILE* out) {
             DrawStatus(out, reader);
             nextDraw = steady_clock::now() + std::chrono::milliseconds(250);
         }
-        if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!progressed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

@@ -99,8 +99,8 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
     if (WriteMaskBits(format, pipeline.WriteMask()) != WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL))
         return false;
     copyCoordinates_ = r;
-    return texelCopy_.Prepare(call.bindings->textures[lookup->texture], call.bindings->samplers[lookup->sampler],
-                              format);
+    return texelCopy_.Prepare(call.bindings->textures[lookup->texture],
+                              call.bindings->samplers[lookup->sampler], format);
 }
 
 void Rasterizer::Draw(const DrawCall& call) {
@@ -133,7 +133,8 @@ void Rasterizer::Draw(const DrawCall& call) {
     guardY_ = std::max(1.0f, kGuardPixels / (vp.Height * 0.5f));
     varyingCount_ = ps->inputs.count * 4;
     // The draw writes its target: converted texels made from that memory are stale from here on.
-    texelCopy_.ForgetIfWritten(call.target.data, call.target.data + size_t{call.target.rowPitch} * call.target.height);
+    texelCopy_.ForgetIfWritten(call.target.data,
+                               call.target.data + size_t{call.target.rowPitch} * call.target.height);
     useTexelCopy_ = PrepareTexelCopy(call);
     if (useTexelCopy_) {
         const uint64_t pixels = uint64_t(clip_[2] - clip_[0]) * uint64_t(clip_[3] - clip_[1]);

@@ -125,8 +125,7 @@ void TexelCopy::ConvertRow(int32_t row, int32_t begin, int32_t end, uint8_t* slo
     const uint8_t* addresses[N] = {};
     for (int32_t x = begin; x < end; x += static_cast<int32_t>(N)) {
         const auto count = static_cast<uint32_t>(std::min<int32_t>(static_cast<int32_t>(N), end - x));
-        for (uint32_t i = 0; i < count; ++i)
-            addresses[i] = source + (size_t(x) + i) * texture_.bytesPerTexel;
+        for (uint32_t i = 0; i < count; ++i) addresses[i] = source + (size_t(x) + i) * texture_.bytesPerTexel;
         Convert(addresses, count, slots + (size_t(x) + 1) * targetBytes_);
     }
 }
@@ -215,9 +214,9 @@ void TexelCopy::WriteEach(const int32_t* xs, const int32_t* ys, uint32_t count, 
         const int32_t tx = Address(xs[i], texture_.width, sampler_.addressU);
         const int32_t ty = Address(ys[i], texture_.height, sampler_.addressV);
         border[i] = tx < 0 || ty < 0;
-        addresses[i] = border[i] ? kZeroTexel
-                                 : texture_.data + size_t(ty) * texture_.rowPitch +
-                                       size_t(tx) * texture_.bytesPerTexel;
+        addresses[i] =
+            border[i] ? kZeroTexel
+                      : texture_.data + size_t(ty) * texture_.rowPitch + size_t(tx) * texture_.bytesPerTexel;
     }
     Convert(addresses, count, dst);
     for (uint32_t i = 0; i < count; ++i) {

@@ -16,9 +16,10 @@ void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)))
 }  // namespace sw
 
 // A broken internal invariant: logged with file:line, then the process aborts.
-#define SW_ASSERT(cond)                                                                           \
-    do {                                                                                          \
-        if (!(cond)) ::sw::AssertFailed(#cond, __FILE__, __LINE__);                               \
+#define SW_ASSERT(cond)                                    \
+    do {                                                   \
+        if (!(cond))                                       \
+            ::sw::AssertFailed(#cond, __FILE__, __LINE__); \
     } while (0)
 // The caller asked for something this platform does not model: logged, and the call fails.
 #define SW_UNSUPPORTED(what) ::sw::DebugMessage("UNSUPPORTED: %s (%s:%d)", what, __FILE__, __LINE__)

@@ -19,13 +19,15 @@ HRESULT BitmapDecoder::Initialize(IStream*, WICDecodeOptions) {
 }
 
 HRESULT BitmapDecoder::GetContainerFormat(GUID* format) {
-    if (!format) return E_INVALIDARG;
+    if (!format)
+        return E_INVALIDARG;
     *format = container_->ContainerFormat();
     return S_OK;
 }
 
 HRESULT BitmapDecoder::GetDecoderInfo(IWICBitmapDecoderInfo** info) {
-    if (info) *info = nullptr;
+    if (info)
+        *info = nullptr;
     SW_UNIMPLEMENTED("IWICBitmapDecoder::GetDecoderInfo");
     return E_NOTIMPL;
 }
@@ -36,44 +38,53 @@ HRESULT BitmapDecoder::CopyPalette(IWICPalette*) {
 
 HRESULT BitmapDecoder::GetMetadataQueryReader(IWICMetadataQueryReader** reader) {
     // Container-level metadata is not modelled; the loader reads the frame's.
-    if (reader) *reader = nullptr;
+    if (reader)
+        *reader = nullptr;
     return WINCODEC_ERR_UNSUPPORTEDOPERATION;
 }
 
 HRESULT BitmapDecoder::GetPreview(IWICBitmapSource** preview) {
-    if (preview) *preview = nullptr;
+    if (preview)
+        *preview = nullptr;
     return WINCODEC_ERR_UNSUPPORTEDOPERATION;
 }
 
 HRESULT BitmapDecoder::GetColorContexts(UINT, IWICColorContext**, UINT* actual) {
-    if (!actual) return E_INVALIDARG;
+    if (!actual)
+        return E_INVALIDARG;
     *actual = 0;
     return S_OK;
 }
 
 HRESULT BitmapDecoder::GetThumbnail(IWICBitmapSource** thumbnail) {
-    if (thumbnail) *thumbnail = nullptr;
+    if (thumbnail)
+        *thumbnail = nullptr;
     return WINCODEC_ERR_CODECNOTHUMBNAIL;
 }
 
 HRESULT BitmapDecoder::GetFrameCount(UINT* count) {
-    if (!count) return E_INVALIDARG;
+    if (!count)
+        return E_INVALIDARG;
     std::lock_guard lock(mutex_);
     return container_->FrameCount(count);
 }
 
 HRESULT BitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
-    if (!frame) return E_INVALIDARG;
+    if (!frame)
+        return E_INVALIDARG;
     *frame = nullptr;
     std::unique_ptr<FrameSource> source;
     {
         std::lock_guard lock(mutex_);
         UINT count = 0;
         HRESULT hr = container_->FrameCount(&count);
-        if (FAILED(hr)) return hr;
-        if (index >= count) return WINCODEC_ERR_FRAMEMISSING;
+        if (FAILED(hr))
+            return hr;
+        if (index >= count)
+            return WINCODEC_ERR_FRAMEMISSING;
         hr = container_->OpenFrame(index, &source);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
     }
     *frame = new (std::nothrow) FrameDecode(std::move(source));
     return *frame ? S_OK : E_OUTOFMEMORY;

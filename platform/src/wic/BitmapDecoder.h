@@ -10,7 +10,7 @@
 namespace sw::wic {
 
 class BitmapDecoder final : public WicObject<IWICBitmapDecoder, IUnknown> {
-public:
+  public:
     explicit BitmapDecoder(std::unique_ptr<ContainerSource> container) : container_(std::move(container)) {}
 
     HRESULT STDMETHODCALLTYPE QueryCapability(IStream* stream, DWORD* capability) override;
@@ -20,12 +20,13 @@ public:
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
     HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override;
     HRESULT STDMETHODCALLTYPE GetPreview(IWICBitmapSource** preview) override;
-    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) override;
+    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts,
+                                               UINT* actual) override;
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override;
     HRESULT STDMETHODCALLTYPE GetFrameCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetFrame(UINT index, IWICBitmapFrameDecode** frame) override;
 
-private:
+  private:
     std::unique_ptr<ContainerSource> container_;
     std::mutex mutex_;
 };

@@ -18,7 +18,7 @@
 namespace sw::wic {
 
 class BitmapScaler final : public WicObject<IWICBitmapScaler, IWICBitmapSource, IUnknown> {
-public:
+  public:
     // The format a scaler over `source` reports.
     static GUID OutputFormat(const GUID& source);
 
@@ -27,12 +27,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
     HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
+                                         BYTE* buffer) override;
     // IWICBitmapScaler
     HRESULT STDMETHODCALLTYPE Initialize(IWICBitmapSource* source, UINT width, UINT height,
                                          WICBitmapInterpolationMode mode) override;
 
-private:
+  private:
     ~BitmapScaler() override;
     void Reset();
     HRESULT ProduceRow(UINT y, float* out);

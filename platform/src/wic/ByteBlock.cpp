@@ -16,46 +16,49 @@ namespace {
 
 HRESULT FromErrno(int error, const std::string& name) {
     switch (error) {
-    case ENOENT: {
-        // Windows tells a missing file from a missing folder on the way to it.
-        const size_t slash = name.find_last_of('/');
-        if (slash == std::string::npos || slash == 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        struct stat parent;
-        const std::string folder = name.substr(0, slash);
-        return ::stat(folder.c_str(), &parent) == 0 ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-                                                    : HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    }
-    case ENOTDIR:
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    case ENOMEM:
-        return E_OUTOFMEMORY;
-    default:
-        return E_FAIL;
+        case ENOENT: {
+            // Windows tells a missing file from a missing folder on the way to it.
+            const size_t slash = name.find_last_of('/');
+            if (slash == std::string::npos || slash == 0)
+                return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            struct stat parent;
+            const std::string folder = name.substr(0, slash);
+            return ::stat(folder.c_str(), &parent) == 0 ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+                                                        : HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        }
+        case ENOTDIR:
+            return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+        case ENOMEM:
+            return E_OUTOFMEMORY;
+        default:
+            return E_FAIL;
     }
 }
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 }  // namespace
 
 ByteBlock::~ByteBlock() {
-    if (mapped_) ::munmap(mapped_, size_);
+    if (mapped_)
+        ::munmap(mapped_, size_);
 }
 
 std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
@@ -75,23 +78,29 @@ std::shared_ptr<const ByteBlock> ByteBlock::Own(std::vector<BYTE> bytes) {
 
 HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block) {
     *block = nullptr;
-    if (!*fileName) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    if (!*fileName)
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     const std::optional<std::string> name = ToMultibyte(fileName);
-    if (!name) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+    if (!name)
+        return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
 
     // Non-blocking, so a FIFO without a writer cannot hold the open up; its type is refused below.
     FileDescriptor file(::open(name->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) return FromErrno(errno, *name);
+    if (file.Get() < 0)
+        return FromErrno(errno, *name);
     struct stat info;
-    if (::fstat(file.Get(), &info) != 0) return FromErrno(errno, *name);
+    if (::fstat(file.Get(), &info) != 0)
+        return FromErrno(errno, *name);
     // CreateFile refuses to open a folder as a file; devices and pipes are no image files either.
-    if (!S_ISREG(info.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    if (!S_ISREG(info.st_mode))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
 
     auto mapped = std::make_shared<ByteBlock>();
     if (info.st_size > 0) {
         const size_t size = static_cast<size_t>(info.st_size);
         void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-        if (view == MAP_FAILED) return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
+        if (view == MAP_FAILED)
+            return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
         mapped->mapped_ = view;
         mapped->data_ = static_cast<const BYTE*>(view);
         mapped->size_ = size;

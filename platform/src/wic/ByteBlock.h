@@ -11,7 +11,7 @@
 namespace sw::wic {
 
 class ByteBlock {
-public:
+  public:
     static std::shared_ptr<const ByteBlock> Borrow(const BYTE* data, size_t size);
     static std::shared_ptr<const ByteBlock> Own(std::vector<BYTE> bytes);
     ~ByteBlock();
@@ -19,7 +19,7 @@ public:
     const BYTE* Data() const { return data_; }
     size_t Size() const { return size_; }
 
-private:
+  private:
     const BYTE* data_ = nullptr;
     size_t size_ = 0;
     std::vector<BYTE> owned_;

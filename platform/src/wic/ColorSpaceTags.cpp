@@ -15,36 +15,44 @@ constexpr uint16_t kTypeIfd = 13;
 constexpr size_t kEntryBytes = 12;
 
 class TiffBlock {
-public:
+  public:
     TiffBlock(const BYTE* data, size_t size) : data_(data), size_(size) {}
 
     bool Open() {
-        if (size_ < 8) return false;
-        if (data_[0] == 'I' && data_[1] == 'I') little_ = true;
-        else if (data_[0] == 'M' && data_[1] == 'M') little_ = false;
-        else return false;
+        if (size_ < 8)
+            return false;
+        if (data_[0] == 'I' && data_[1] == 'I')
+            little_ = true;
+        else if (data_[0] == 'M' && data_[1] == 'M')
+            little_ = false;
+        else
+            return false;
         return U16(2) == 42;
     }
     uint16_t U16(uint64_t at) const {
         return little_ ? uint16_t(data_[at] | data_[at + 1] << 8) : uint16_t(data_[at] << 8 | data_[at + 1]);
     }
     uint32_t U32(uint64_t at) const {
-        return little_ ? uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16 : uint32_t(U16(at)) << 16 | U16(at + 2);
+        return little_ ? uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16
+                       : uint32_t(U16(at)) << 16 | U16(at + 2);
     }
     // The value field of `tag` in the directory at `ifd`, if the tag is there.
     std::optional<uint64_t> FindEntry(uint64_t ifd, uint16_t tag) const {
-        if (ifd + 2 > size_) return std::nullopt;
+        if (ifd + 2 > size_)
+            return std::nullopt;
         const uint16_t count = U16(ifd);
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t entry = ifd + 2 + uint64_t(i) * kEntryBytes;
-            if (entry + kEntryBytes > size_) return std::nullopt;
-            if (U16(entry) == tag) return entry;
+            if (entry + kEntryBytes > size_)
+                return std::nullopt;
+            if (U16(entry) == tag)
+                return entry;
         }
         return std::nullopt;
     }
     uint32_t FirstIfd() const { return U32(4); }
 
-private:
+  private:
     const BYTE* data_;
     size_t size_;
     bool little_ = true;
@@ -54,14 +62,18 @@ private:
 
 std::optional<uint16_t> ExifColorSpace(const BYTE* tiff, size_t size, uint64_t ifdOffset) {
     TiffBlock block(tiff, size);
-    if (!block.Open()) return std::nullopt;
+    if (!block.Open())
+        return std::nullopt;
     const uint64_t ifd = ifdOffset ? ifdOffset : block.FirstIfd();
     const std::optional<uint64_t> pointer = block.FindEntry(ifd, kExifIfdTag);
-    if (!pointer) return std::nullopt;
+    if (!pointer)
+        return std::nullopt;
     const uint16_t pointerType = block.U16(*pointer + 2);
-    if (pointerType != kTypeLong && pointerType != kTypeIfd) return std::nullopt;
+    if (pointerType != kTypeLong && pointerType != kTypeIfd)
+        return std::nullopt;
     const std::optional<uint64_t> entry = block.FindEntry(block.U32(*pointer + 8), kColorSpaceTag);
-    if (!entry || block.U16(*entry + 2) != kTypeShort || block.U32(*entry + 4) != 1) return std::nullopt;
+    if (!entry || block.U16(*entry + 2) != kTypeShort || block.U32(*entry + 4) != 1)
+        return std::nullopt;
     return block.U16(*entry + 8);
 }
 
@@ -71,8 +83,8 @@ std::optional<uint16_t> XmpColorSpace(const char* xmp, size_t size) {
     for (size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
         size_t i = at + kName.size();
         // Attribute form: name="value"; element form: <name>value</name>.
-        while (i < text.size() && (text[i] == ' ' || text[i] == '=' || text[i] == '"' || text[i] == '\'' ||
-                                   text[i] == '>'))
+        while (i < text.size() &&
+               (text[i] == ' ' || text[i] == '=' || text[i] == '"' || text[i] == '\'' || text[i] == '>'))
             ++i;
         uint32_t value = 0;
         size_t digits = 0;
@@ -80,15 +92,18 @@ std::optional<uint16_t> XmpColorSpace(const char* xmp, size_t size) {
             value = value * 10 + uint32_t(text[i] - '0');
             ++i, ++digits;
         }
-        if (digits > 0 && value <= 0xFFFF) return static_cast<uint16_t>(value);
+        if (digits > 0 && value <= 0xFFFF)
+            return static_cast<uint16_t>(value);
     }
     return std::nullopt;
 }
 
 void AddColorSpace(MetadataTable* table, const wchar_t* exifName, std::optional<uint16_t> exif,
                    std::optional<uint16_t> xmp) {
-    if (exif) table->Add(exifName, VT_UI2, *exif);
-    if (exif || xmp) table->Add(L"System.Image.ColorSpace", VT_UI2, exif ? *exif : *xmp);
+    if (exif)
+        table->Add(exifName, VT_UI2, *exif);
+    if (exif || xmp)
+        table->Add(L"System.Image.ColorSpace", VT_UI2, exif ? *exif : *xmp);
 }
 
 }  // namespace sw::wic

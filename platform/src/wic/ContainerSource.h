@@ -8,7 +8,7 @@
 namespace sw::wic {
 
 class ContainerSource {
-public:
+  public:
     virtual ~ContainerSource() = default;
     virtual const GUID& ContainerFormat() const = 0;
     virtual HRESULT FrameCount(UINT* count) = 0;

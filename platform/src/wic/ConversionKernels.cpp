@@ -42,8 +42,10 @@ void ToRgba16(const BYTE* s, BYTE* d, UINT count, const WICColor*, UINT) {
         std::memcpy(d, s + kR * 2, 2);
         std::memcpy(d + 2, s + kG * 2, 2);
         std::memcpy(d + 4, s + kB * 2, 2);
-        if (kHasAlpha) std::memcpy(d + 6, s + 6, 2);
-        else d[6] = d[7] = 0xFF;
+        if (kHasAlpha)
+            std::memcpy(d + 6, s + 6, 2);
+        else
+            d[6] = d[7] = 0xFF;
     }
 }
 
@@ -96,7 +98,8 @@ const KernelEntry kKernels[] = {
 
 RowKernel FindRowKernel(const GUID& source, const GUID& destination) {
     for (const KernelEntry& entry : kKernels) {
-        if (*entry.source == source && *entry.destination == destination) return entry.kernel;
+        if (*entry.source == source && *entry.destination == destination)
+            return entry.kernel;
     }
     return nullptr;
 }

@@ -10,16 +10,21 @@ HRESULT CheckCopyPixels(UINT width, UINT height, const GUID& format, const WICRe
                         UINT bufferSize, BYTE* buffer, CopyRequest* request) {
     WICRect whole = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     if (rect) {
-        if (rect->X < 0 || rect->Y < 0 || rect->Width <= 0 || rect->Height <= 0) return E_INVALIDARG;
-        if (uint64_t(rect->X) + uint64_t(rect->Width) > width || uint64_t(rect->Y) + uint64_t(rect->Height) > height)
+        if (rect->X < 0 || rect->Y < 0 || rect->Width <= 0 || rect->Height <= 0)
+            return E_INVALIDARG;
+        if (uint64_t(rect->X) + uint64_t(rect->Width) > width ||
+            uint64_t(rect->Y) + uint64_t(rect->Height) > height)
             return E_INVALIDARG;
         whole = *rect;
     }
-    if (!buffer) return E_INVALIDARG;
+    if (!buffer)
+        return E_INVALIDARG;
     const uint64_t rowBytes = RowBytes(format, uint64_t(whole.Width));
-    if (rowBytes == 0 || rowBytes > stride) return E_INVALIDARG;
+    if (rowBytes == 0 || rowBytes > stride)
+        return E_INVALIDARG;
     const uint64_t needed = uint64_t(stride) * uint64_t(whole.Height - 1) + rowBytes;
-    if (needed > bufferSize) return WINCODEC_ERR_INSUFFICIENTBUFFER;
+    if (needed > bufferSize)
+        return WINCODEC_ERR_INSUFFICIENTBUFFER;
     *request = {whole, stride, buffer, static_cast<UINT>(rowBytes)};
     return S_OK;
 }

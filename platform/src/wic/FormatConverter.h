@@ -10,21 +10,23 @@
 namespace sw::wic {
 
 class FormatConverter final : public WicObject<IWICFormatConverter, IWICBitmapSource, IUnknown> {
-public:
+  public:
     // IWICBitmapSource
     HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
     HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
+                                         BYTE* buffer) override;
     // IWICFormatConverter
     HRESULT STDMETHODCALLTYPE Initialize(IWICBitmapSource* source, REFWICPixelFormatGUID destination,
                                          WICBitmapDitherType dither, IWICPalette* palette,
-                                         double alphaThresholdPercent, WICBitmapPaletteType paletteType) override;
+                                         double alphaThresholdPercent,
+                                         WICBitmapPaletteType paletteType) override;
     HRESULT STDMETHODCALLTYPE CanConvert(REFWICPixelFormatGUID source, REFWICPixelFormatGUID destination,
                                          BOOL* canConvert) override;
 
-private:
+  private:
     ~FormatConverter() override;
 
     std::mutex mutex_;

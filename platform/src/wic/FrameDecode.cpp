@@ -19,37 +19,44 @@ constexpr size_t kScratchBytes = 1 << 20;
 }  // namespace
 
 HRESULT FrameDecode::GetSize(UINT* width, UINT* height) {
-    if (!width || !height) return E_INVALIDARG;
+    if (!width || !height)
+        return E_INVALIDARG;
     *width = source_->Info().width;
     *height = source_->Info().height;
     return S_OK;
 }
 
 HRESULT FrameDecode::GetPixelFormat(WICPixelFormatGUID* format) {
-    if (!format) return E_INVALIDARG;
+    if (!format)
+        return E_INVALIDARG;
     *format = source_->Info().format;
     return S_OK;
 }
 
 HRESULT FrameDecode::GetResolution(double* dpiX, double* dpiY) {
-    if (!dpiX || !dpiY) return E_INVALIDARG;
+    if (!dpiX || !dpiY)
+        return E_INVALIDARG;
     *dpiX = *dpiY = 96.0;
     return S_OK;
 }
 
 HRESULT FrameDecode::CopyPalette(IWICPalette* palette) {
-    if (!palette) return E_INVALIDARG;
+    if (!palette)
+        return E_INVALIDARG;
     std::vector<WICColor> colors;
     HRESULT hr = source_->Palette(&colors);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     return palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()));
 }
 
 HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) {
     const FrameInfo& info = source_->Info();
     CopyRequest request;
-    HRESULT hr = CheckCopyPixels(info.width, info.height, info.format, rect, stride, bufferSize, buffer, &request);
-    if (FAILED(hr)) return hr;
+    HRESULT hr =
+        CheckCopyPixels(info.width, info.height, info.format, rect, stride, bufferSize, buffer, &request);
+    if (FAILED(hr))
+        return hr;
     std::lock_guard lock(mutex_);
     const WICRect& r = request.rect;
     if (r.X == 0 && UINT(r.Width) == info.width)
@@ -67,7 +74,8 @@ HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSiz
             return E_OUTOFMEMORY;
         }
         hr = source_->ReadRows(r.Y + done, rows, scratch_.data(), rowBytes);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         for (UINT i = 0; i < rows; ++i) {
             CopyPixelBits(scratch_.data() + size_t(i) * rowBytes, r.X, r.Width, bpp,
                           request.buffer + size_t(done + i) * request.stride);
@@ -78,23 +86,27 @@ HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSiz
 }
 
 HRESULT FrameDecode::GetMetadataQueryReader(IWICMetadataQueryReader** reader) {
-    if (!reader) return E_INVALIDARG;
+    if (!reader)
+        return E_INVALIDARG;
     *reader = nullptr;
     const MetadataTable* table = source_->Metadata();
-    if (!table) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    if (!table)
+        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     *reader = new (std::nothrow) MetadataQueryReader(*table);
     return *reader ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT FrameDecode::GetColorContexts(UINT, IWICColorContext**, UINT* actual) {
     // No colour profiles are modelled: every frame reports none.
-    if (!actual) return E_INVALIDARG;
+    if (!actual)
+        return E_INVALIDARG;
     *actual = 0;
     return S_OK;
 }
 
 HRESULT FrameDecode::GetThumbnail(IWICBitmapSource** thumbnail) {
-    if (thumbnail) *thumbnail = nullptr;
+    if (thumbnail)
+        *thumbnail = nullptr;
     return WINCODEC_ERR_CODECNOTHUMBNAIL;
 }
 

@@ -10,7 +10,7 @@
 namespace sw::wic {
 
 class FrameDecode final : public WicObject<IWICBitmapFrameDecode, IWICBitmapSource, IUnknown> {
-public:
+  public:
     explicit FrameDecode(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 
     // IWICBitmapSource
@@ -18,13 +18,15 @@ public:
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
     HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
+                                         BYTE* buffer) override;
     // IWICBitmapFrameDecode
     HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override;
-    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts, UINT* actual) override;
+    HRESULT STDMETHODCALLTYPE GetColorContexts(UINT count, IWICColorContext** contexts,
+                                               UINT* actual) override;
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override;
 
-private:
+  private:
     std::unique_ptr<FrameSource> source_;
     std::mutex mutex_;
     std::vector<BYTE> scratch_;

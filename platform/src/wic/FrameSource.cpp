@@ -13,10 +13,13 @@ HRESULT FrameSource::Palette(std::vector<WICColor>*) const {
 }
 
 HRESULT FrameSource::SetInfo(UINT width, UINT height, const GUID& format) {
-    if (width == 0 || height == 0) return WINCODEC_ERR_BADHEADER;
+    if (width == 0 || height == 0)
+        return WINCODEC_ERR_BADHEADER;
     const uint64_t rowBytes = wic::RowBytes(format, width);
-    if (rowBytes == 0) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    if (rowBytes > UINT32_MAX) return WINCODEC_ERR_VALUEOVERFLOW;
+    if (rowBytes == 0)
+        return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (rowBytes > UINT32_MAX)
+        return WINCODEC_ERR_VALUEOVERFLOW;
     info_ = {width, height, format};
     rowBytes_ = static_cast<UINT>(rowBytes);
     return S_OK;
@@ -28,7 +31,8 @@ HRESULT SequentialFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT 
         next_ = 0;
         started_ = true;
     }
-    if (FAILED(failure_)) return failure_;
+    if (FAILED(failure_))
+        return failure_;
     if (next_ < first && skipped_.size() < RowBytes()) {
         try {
             skipped_.resize(RowBytes());
@@ -38,12 +42,14 @@ HRESULT SequentialFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT 
     }
     while (next_ < first) {
         failure_ = DecodeNextRow(skipped_.data());
-        if (FAILED(failure_)) return failure_;
+        if (FAILED(failure_))
+            return failure_;
         ++next_;
     }
     for (UINT i = 0; i < count; ++i) {
         failure_ = DecodeNextRow(out + size_t(i) * stride);
-        if (FAILED(failure_)) return failure_;
+        if (FAILED(failure_))
+            return failure_;
         ++next_;
     }
     return S_OK;
@@ -65,9 +71,11 @@ HRESULT CachedFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT stri
         }
         pixels_.reset(static_cast<BYTE*>(std::calloc(size_t(RowBytes()) * Info().height, 1)));
         result_ = pixels_ ? DecodeAll(pixels_.get()) : E_OUTOFMEMORY;
-        if (FAILED(result_)) pixels_.reset();
+        if (FAILED(result_))
+            pixels_.reset();
     }
-    if (FAILED(result_)) return result_;
+    if (FAILED(result_))
+        return result_;
     for (UINT i = 0; i < count; ++i)
         std::memcpy(out + size_t(i) * stride, pixels_.get() + size_t(first + i) * RowBytes(), RowBytes());
     return S_OK;

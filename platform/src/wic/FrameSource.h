@@ -20,7 +20,7 @@ struct FrameInfo {
 };
 
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
     const FrameInfo& Info() const { return info_; }
     UINT RowBytes() const { return rowBytes_; }
@@ -31,26 +31,26 @@ public:
     // Null when the container has no metadata reader (the frame's reader then fails).
     virtual const MetadataTable* Metadata() const { return nullptr; }
 
-protected:
+  protected:
     // Sets the frame's shape; fails when one native row would not fit the 32-bit strides of
     // CopyPixels.
     HRESULT SetInfo(UINT width, UINT height, const GUID& format);
 
-private:
+  private:
     FrameInfo info_;
     UINT rowBytes_ = 0;
 };
 
 class SequentialFrameSource : public FrameSource {
-public:
+  public:
     HRESULT ReadRows(UINT first, UINT count, BYTE* out, UINT stride) final;
 
-protected:
+  protected:
     // Back to the first row.
     virtual HRESULT Restart() = 0;
     virtual HRESULT DecodeNextRow(BYTE* row) = 0;
 
-private:
+  private:
     UINT next_ = 0;
     bool started_ = false;
     HRESULT failure_ = S_OK;
@@ -58,14 +58,14 @@ private:
 };
 
 class CachedFrameSource : public FrameSource {
-public:
+  public:
     HRESULT ReadRows(UINT first, UINT count, BYTE* out, UINT stride) final;
 
-protected:
+  protected:
     // Decodes the whole frame into `pixels` (zero-filled), rows RowBytes() apart.
     virtual HRESULT DecodeAll(BYTE* pixels) = 0;
 
-private:
+  private:
     struct Free {
         void operator()(BYTE* p) const;
     };

@@ -18,14 +18,16 @@ namespace {
 
 template <typename Out>
 HRESULT Unimplemented(Out** out, const char* method) {
-    if (out) *out = nullptr;
+    if (out)
+        *out = nullptr;
     SW_UNIMPLEMENTED(method);
     return E_NOTIMPL;
 }
 
 template <typename Object, typename Out>
 HRESULT MakeNew(Out** out) {
-    if (!out) return E_INVALIDARG;
+    if (!out)
+        return E_INVALIDARG;
     *out = new (std::nothrow) Object;
     return *out ? S_OK : E_OUTOFMEMORY;
 }
@@ -33,36 +35,43 @@ HRESULT MakeNew(Out** out) {
 HRESULT DecoderOver(std::shared_ptr<const ByteBlock> bytes, IWICBitmapDecoder** decoder) {
     std::unique_ptr<ContainerSource> container;
     HRESULT hr = OpenContainer(std::move(bytes), &container);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     *decoder = new (std::nothrow) BitmapDecoder(std::move(container));
     return *decoder ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
 
-HRESULT ImagingFactory::CreateDecoderFromFilename(LPCWSTR fileName, const GUID*, DWORD access, WICDecodeOptions,
-                                                  IWICBitmapDecoder** decoder) {
-    if (!decoder) return E_INVALIDARG;
+HRESULT ImagingFactory::CreateDecoderFromFilename(LPCWSTR fileName, const GUID*, DWORD access,
+                                                  WICDecodeOptions, IWICBitmapDecoder** decoder) {
+    if (!decoder)
+        return E_INVALIDARG;
     *decoder = nullptr;
-    if (!fileName) return E_INVALIDARG;
+    if (!fileName)
+        return E_INVALIDARG;
     if (access & GENERIC_WRITE) {
         SW_UNSUPPORTED("CreateDecoderFromFilename with write access");
         return E_NOTIMPL;
     }
     std::shared_ptr<const ByteBlock> bytes;
     HRESULT hr = ReadWholeFile(fileName, &bytes);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     return DecoderOver(std::move(bytes), decoder);
 }
 
 HRESULT ImagingFactory::CreateDecoderFromStream(IStream* stream, const GUID*, WICDecodeOptions,
                                                 IWICBitmapDecoder** decoder) {
-    if (!decoder) return E_INVALIDARG;
+    if (!decoder)
+        return E_INVALIDARG;
     *decoder = nullptr;
-    if (!stream) return E_INVALIDARG;
+    if (!stream)
+        return E_INVALIDARG;
     std::shared_ptr<const ByteBlock> bytes = WicStream::BytesOf(stream);
     if (!bytes) {
-        SW_UNSUPPORTED("CreateDecoderFromStream on a stream that is not an initialised IWICStream of the platform");
+        SW_UNSUPPORTED(
+            "CreateDecoderFromStream on a stream that is not an initialised IWICStream of the platform");
         return E_NOTIMPL;
     }
     return DecoderOver(std::move(bytes), decoder);
@@ -74,11 +83,13 @@ HRESULT ImagingFactory::CreateDecoderFromFileHandle(ULONG_PTR, const GUID*, WICD
 }
 
 HRESULT ImagingFactory::CreateComponentInfo(REFCLSID component, IWICComponentInfo** info) {
-    if (!info) return E_INVALIDARG;
+    if (!info)
+        return E_INVALIDARG;
     *info = nullptr;
     // Only pixel formats are described here; decoders and encoders have no component info.
     const PixelFormatDesc* desc = FindPixelFormat(component);
-    if (!desc) return WINCODEC_ERR_COMPONENTNOTFOUND;
+    if (!desc)
+        return WINCODEC_ERR_COMPONENTNOTFOUND;
     *info = new (std::nothrow) PixelFormatInfo(*desc);
     return *info ? S_OK : E_OUTOFMEMORY;
 }
@@ -128,24 +139,29 @@ HRESULT ImagingFactory::CreateBitmap(UINT width, UINT height, REFWICPixelFormatG
     return MemoryBitmap::Create(width, height, format, 0, 0, nullptr, bitmap);
 }
 
-HRESULT ImagingFactory::CreateBitmapFromSource(IWICBitmapSource*, WICBitmapCreateCacheOption, IWICBitmap** bitmap) {
+HRESULT ImagingFactory::CreateBitmapFromSource(IWICBitmapSource*, WICBitmapCreateCacheOption,
+                                               IWICBitmap** bitmap) {
     return Unimplemented(bitmap, "IWICImagingFactory::CreateBitmapFromSource");
 }
 
-HRESULT ImagingFactory::CreateBitmapFromSourceRect(IWICBitmapSource*, UINT, UINT, UINT, UINT, IWICBitmap** bitmap) {
+HRESULT ImagingFactory::CreateBitmapFromSourceRect(IWICBitmapSource*, UINT, UINT, UINT, UINT,
+                                                   IWICBitmap** bitmap) {
     return Unimplemented(bitmap, "IWICImagingFactory::CreateBitmapFromSourceRect");
 }
 
-HRESULT ImagingFactory::CreateBitmapFromMemory(UINT width, UINT height, REFWICPixelFormatGUID format, UINT stride,
-                                               UINT bufferSize, BYTE* buffer, IWICBitmap** bitmap) {
+HRESULT ImagingFactory::CreateBitmapFromMemory(UINT width, UINT height, REFWICPixelFormatGUID format,
+                                               UINT stride, UINT bufferSize, BYTE* buffer,
+                                               IWICBitmap** bitmap) {
     if (!buffer) {
-        if (bitmap) *bitmap = nullptr;
+        if (bitmap)
+            *bitmap = nullptr;
         return E_INVALIDARG;
     }
     return MemoryBitmap::Create(width, height, format, stride, bufferSize, buffer, bitmap);
 }
 
-HRESULT ImagingFactory::CreateBitmapFromHBITMAP(HBITMAP, HPALETTE, WICBitmapAlphaChannelOption, IWICBitmap** result) {
+HRESULT ImagingFactory::CreateBitmapFromHBITMAP(HBITMAP, HPALETTE, WICBitmapAlphaChannelOption,
+                                                IWICBitmap** result) {
     return Unimplemented(result, "IWICImagingFactory::CreateBitmapFromHBITMAP");
 }
 
@@ -157,7 +173,8 @@ HRESULT ImagingFactory::CreateComponentEnumerator(DWORD, DWORD, IEnumUnknown** e
     return Unimplemented(enumerator, "IWICImagingFactory::CreateComponentEnumerator");
 }
 
-HRESULT ImagingFactory::CreateFastMetadataEncoderFromDecoder(IWICBitmapDecoder*, IWICFastMetadataEncoder** encoder) {
+HRESULT ImagingFactory::CreateFastMetadataEncoderFromDecoder(IWICBitmapDecoder*,
+                                                             IWICFastMetadataEncoder** encoder) {
     return Unimplemented(encoder, "IWICImagingFactory::CreateFastMetadataEncoderFromDecoder");
 }
 
@@ -181,7 +198,8 @@ HRESULT ImagingFactory::CreateImageEncoder(ID2D1Device*, IWICImageEncoder** enco
 
 HRESULT CreateImagingFactory(REFIID riid, void** object) {
     auto* factory = new (std::nothrow) ImagingFactory;
-    if (!factory) return E_OUTOFMEMORY;
+    if (!factory)
+        return E_OUTOFMEMORY;
     return HandOut(factory, riid, object);
 }
 

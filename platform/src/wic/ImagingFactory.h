@@ -8,11 +8,12 @@
 namespace sw::wic {
 
 class ImagingFactory final : public WicObject<IWICImagingFactory2, IWICImagingFactory, IUnknown> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE CreateDecoderFromFilename(LPCWSTR fileName, const GUID* vendor, DWORD access,
                                                         WICDecodeOptions options,
                                                         IWICBitmapDecoder** decoder) override;
-    HRESULT STDMETHODCALLTYPE CreateDecoderFromStream(IStream* stream, const GUID* vendor, WICDecodeOptions options,
+    HRESULT STDMETHODCALLTYPE CreateDecoderFromStream(IStream* stream, const GUID* vendor,
+                                                      WICDecodeOptions options,
                                                       IWICBitmapDecoder** decoder) override;
     HRESULT STDMETHODCALLTYPE CreateDecoderFromFileHandle(ULONG_PTR file, const GUID* vendor,
                                                           WICDecodeOptions options,
@@ -32,7 +33,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateColorTransformer(IWICColorTransform** transform) override;
     HRESULT STDMETHODCALLTYPE CreateBitmap(UINT width, UINT height, REFWICPixelFormatGUID format,
                                            WICBitmapCreateCacheOption option, IWICBitmap** bitmap) override;
-    HRESULT STDMETHODCALLTYPE CreateBitmapFromSource(IWICBitmapSource* source, WICBitmapCreateCacheOption option,
+    HRESULT STDMETHODCALLTYPE CreateBitmapFromSource(IWICBitmapSource* source,
+                                                     WICBitmapCreateCacheOption option,
                                                      IWICBitmap** bitmap) override;
     HRESULT STDMETHODCALLTYPE CreateBitmapFromSourceRect(IWICBitmapSource* source, UINT x, UINT y, UINT width,
                                                          UINT height, IWICBitmap** bitmap) override;
@@ -45,10 +47,10 @@ public:
     HRESULT STDMETHODCALLTYPE CreateBitmapFromHICON(HICON icon, IWICBitmap** bitmap) override;
     HRESULT STDMETHODCALLTYPE CreateComponentEnumerator(DWORD types, DWORD options,
                                                         IEnumUnknown** enumerator) override;
-    HRESULT STDMETHODCALLTYPE CreateFastMetadataEncoderFromDecoder(IWICBitmapDecoder* decoder,
-                                                                   IWICFastMetadataEncoder** encoder) override;
-    HRESULT STDMETHODCALLTYPE CreateFastMetadataEncoderFromFrameDecode(IWICBitmapFrameDecode* frame,
-                                                                       IWICFastMetadataEncoder** encoder) override;
+    HRESULT STDMETHODCALLTYPE CreateFastMetadataEncoderFromDecoder(
+        IWICBitmapDecoder* decoder, IWICFastMetadataEncoder** encoder) override;
+    HRESULT STDMETHODCALLTYPE CreateFastMetadataEncoderFromFrameDecode(
+        IWICBitmapFrameDecode* frame, IWICFastMetadataEncoder** encoder) override;
     HRESULT STDMETHODCALLTYPE CreateQueryWriter(REFGUID metadataFormat, const GUID* vendor,
                                                 IWICMetadataQueryWriter** writer) override;
     HRESULT STDMETHODCALLTYPE CreateQueryWriterFromReader(IWICMetadataQueryReader* reader, const GUID* vendor,

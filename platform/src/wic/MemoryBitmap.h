@@ -10,7 +10,7 @@
 namespace sw::wic {
 
 class MemoryBitmap final : public WicObject<IWICBitmap, IWICBitmapSource, IUnknown> {
-public:
+  public:
     // `pixels` null makes a zero-filled bitmap.
     static HRESULT Create(UINT width, UINT height, const GUID& format, UINT stride, UINT bufferSize,
                           const BYTE* pixels, IWICBitmap** bitmap);
@@ -20,13 +20,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
     HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
+                                         BYTE* buffer) override;
     // IWICBitmap
     HRESULT STDMETHODCALLTYPE Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lock) override;
     HRESULT STDMETHODCALLTYPE SetPalette(IWICPalette* palette) override;
     HRESULT STDMETHODCALLTYPE SetResolution(double dpiX, double dpiY) override;
 
-private:
+  private:
     std::mutex mutex_;
     UINT width_ = 0, height_ = 0, stride_ = 0, bitsPerPixel_ = 0;
     GUID format_ = GUID_WICPixelFormatUndefined;

@@ -8,7 +8,7 @@
 namespace sw::wic {
 
 class MetadataQueryReader final : public WicObject<IWICMetadataQueryReader, IUnknown> {
-public:
+  public:
     explicit MetadataQueryReader(MetadataTable table) : table_(std::move(table)) {}
 
     HRESULT STDMETHODCALLTYPE GetContainerFormat(GUID* format) override;
@@ -16,7 +16,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetMetadataByName(LPCWSTR name, PROPVARIANT* value) override;
     HRESULT STDMETHODCALLTYPE GetEnumerator(IEnumString** names) override;
 
-private:
+  private:
     MetadataTable table_;
 };
 

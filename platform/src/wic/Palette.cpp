@@ -28,24 +28,36 @@ void Palette::SetColors(std::vector<WICColor> colors, WICBitmapPaletteType type)
 HRESULT Palette::InitializePredefined(WICBitmapPaletteType type, BOOL addTransparent) {
     std::vector<WICColor> colors;
     switch (type) {
-    case WICBitmapPaletteTypeFixedBW: colors = GrayRamp(2); break;
-    case WICBitmapPaletteTypeFixedGray4: colors = GrayRamp(4); break;
-    case WICBitmapPaletteTypeFixedGray16: colors = GrayRamp(16); break;
-    case WICBitmapPaletteTypeFixedGray256: colors = GrayRamp(256); break;
-    case WICBitmapPaletteTypeCustom:
-    case WICBitmapPaletteTypeMedianCut: return E_INVALIDARG;
-    default:
-        SW_UNSUPPORTED("IWICPalette::InitializePredefined with a halftone palette");
-        return E_NOTIMPL;
+        case WICBitmapPaletteTypeFixedBW:
+            colors = GrayRamp(2);
+            break;
+        case WICBitmapPaletteTypeFixedGray4:
+            colors = GrayRamp(4);
+            break;
+        case WICBitmapPaletteTypeFixedGray16:
+            colors = GrayRamp(16);
+            break;
+        case WICBitmapPaletteTypeFixedGray256:
+            colors = GrayRamp(256);
+            break;
+        case WICBitmapPaletteTypeCustom:
+        case WICBitmapPaletteTypeMedianCut:
+            return E_INVALIDARG;
+        default:
+            SW_UNSUPPORTED("IWICPalette::InitializePredefined with a halftone palette");
+            return E_NOTIMPL;
     }
-    if (addTransparent && colors.size() < kMaxColors) colors.push_back(0);
+    if (addTransparent && colors.size() < kMaxColors)
+        colors.push_back(0);
     SetColors(std::move(colors), type);
     return S_OK;
 }
 
 HRESULT Palette::InitializeCustom(WICColor* colors, UINT count) {
-    if (!colors && count) return E_INVALIDARG;
-    if (count > kMaxColors) return E_INVALIDARG;
+    if (!colors && count)
+        return E_INVALIDARG;
+    if (count > kMaxColors)
+        return E_INVALIDARG;
     SetColors(std::vector<WICColor>(colors, colors + count), WICBitmapPaletteTypeCustom);
     return S_OK;
 }
@@ -56,10 +68,12 @@ HRESULT Palette::InitializeFromBitmap(IWICBitmapSource*, UINT, BOOL) {
 }
 
 HRESULT Palette::InitializeFromPalette(IWICPalette* palette) {
-    if (!palette) return E_INVALIDARG;
+    if (!palette)
+        return E_INVALIDARG;
     std::vector<WICColor> colors;
     HRESULT hr = PaletteColors(palette, &colors);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     WICBitmapPaletteType type = WICBitmapPaletteTypeCustom;
     palette->GetType(&type);
     SetColors(std::move(colors), type);
@@ -67,19 +81,22 @@ HRESULT Palette::InitializeFromPalette(IWICPalette* palette) {
 }
 
 HRESULT Palette::GetType(WICBitmapPaletteType* type) {
-    if (!type) return E_INVALIDARG;
+    if (!type)
+        return E_INVALIDARG;
     *type = type_;
     return S_OK;
 }
 
 HRESULT Palette::GetColorCount(UINT* count) {
-    if (!count) return E_INVALIDARG;
+    if (!count)
+        return E_INVALIDARG;
     *count = static_cast<UINT>(colors_.size());
     return S_OK;
 }
 
 HRESULT Palette::GetColors(UINT count, WICColor* colors, UINT* actual) {
-    if (!colors || !actual) return E_INVALIDARG;
+    if (!colors || !actual)
+        return E_INVALIDARG;
     const UINT n = std::min<UINT>(count, static_cast<UINT>(colors_.size()));
     std::copy_n(colors_.begin(), n, colors);
     *actual = n;
@@ -87,13 +104,15 @@ HRESULT Palette::GetColors(UINT count, WICColor* colors, UINT* actual) {
 }
 
 HRESULT Palette::IsBlackWhite(BOOL* result) {
-    if (!result) return E_INVALIDARG;
+    if (!result)
+        return E_INVALIDARG;
     *result = type_ == WICBitmapPaletteTypeFixedBW;
     return S_OK;
 }
 
 HRESULT Palette::IsGrayscale(BOOL* result) {
-    if (!result) return E_INVALIDARG;
+    if (!result)
+        return E_INVALIDARG;
     *result = std::all_of(colors_.begin(), colors_.end(), [](WICColor c) {
         return ((c >> 16) & 0xFF) == ((c >> 8) & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF);
     });
@@ -101,7 +120,8 @@ HRESULT Palette::IsGrayscale(BOOL* result) {
 }
 
 HRESULT Palette::HasAlpha(BOOL* result) {
-    if (!result) return E_INVALIDARG;
+    if (!result)
+        return E_INVALIDARG;
     *result = std::any_of(colors_.begin(), colors_.end(), [](WICColor c) { return (c >> 24) != 0xFF; });
     return S_OK;
 }
@@ -109,12 +129,14 @@ HRESULT Palette::HasAlpha(BOOL* result) {
 HRESULT PaletteColors(IWICPalette* palette, std::vector<WICColor>* colors) {
     UINT count = 0;
     HRESULT hr = palette->GetColorCount(&count);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     colors->assign(std::min(count, kMaxColors), 0);
     UINT actual = 0;
     if (!colors->empty()) {
         hr = palette->GetColors(static_cast<UINT>(colors->size()), colors->data(), &actual);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
     }
     colors->resize(actual);
     return S_OK;

@@ -8,7 +8,7 @@
 namespace sw::wic {
 
 class Palette final : public WicObject<IWICPalette, IUnknown> {
-public:
+  public:
     const std::vector<WICColor>& Colors() const { return colors_; }
     void SetColors(std::vector<WICColor> colors, WICBitmapPaletteType type);
 
@@ -24,7 +24,7 @@ public:
     HRESULT STDMETHODCALLTYPE IsGrayscale(BOOL* result) override;
     HRESULT STDMETHODCALLTYPE HasAlpha(BOOL* result) override;
 
-private:
+  private:
     std::vector<WICColor> colors_;
     WICBitmapPaletteType type_ = WICBitmapPaletteTypeCustom;
 };

@@ -41,7 +41,9 @@ struct UNorm8 {
 struct UNorm16 {
     static constexpr UINT kBytes = 2;
     static float Read(const BYTE* p) { return Load<uint16_t>(p) * (1.0f / 65535.0f); }
-    static void Write(BYTE* p, float v) { Store<uint16_t>(p, static_cast<uint16_t>(ClampUnit(v) * 65535.0f + 0.5f)); }
+    static void Write(BYTE* p, float v) {
+        Store<uint16_t>(p, static_cast<uint16_t>(ClampUnit(v) * 65535.0f + 0.5f));
+    }
 };
 struct Half {
     static constexpr UINT kBytes = 2;
@@ -60,8 +62,10 @@ struct FixedPoint {
     static float Read(const BYTE* p) { return static_cast<float>(Load<T>(p) / kScale); }
     static void Write(BYTE* p, float v) {
         double scaled = std::nearbyint(double(v) * kScale);
-        if (!(scaled == scaled)) scaled = 0;
-        scaled = std::clamp(scaled, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
+        if (!(scaled == scaled))
+            scaled = 0;
+        scaled =
+            std::clamp(scaled, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()));
         Store<T>(p, static_cast<T>(scaled));
     }
 };
@@ -85,9 +89,14 @@ struct Layout {
             for (UINT c = 0; c < kCount; ++c) {
                 const float v = S::Read(src + c * S::kBytes);
                 switch (kRolesList[c]) {
-                case Y: px[0] = px[1] = px[2] = v; break;
-                case X: break;
-                default: px[kRolesList[c]] = v; break;
+                    case Y:
+                        px[0] = px[1] = px[2] = v;
+                        break;
+                    case X:
+                        break;
+                    default:
+                        px[kRolesList[c]] = v;
+                        break;
                 }
             }
             if (kPremultiplied) {
@@ -104,10 +113,18 @@ struct Layout {
             for (UINT c = 0; c < kCount; ++c) {
                 float v;
                 switch (kRolesList[c]) {
-                case Y: v = 0.2126f * in[0] + 0.7152f * in[1] + 0.0722f * in[2]; break;
-                case X: v = 1.0f; break;
-                case A: v = a; break;
-                default: v = kPremultiplied ? in[kRolesList[c]] * a : in[kRolesList[c]]; break;
+                    case Y:
+                        v = 0.2126f * in[0] + 0.7152f * in[1] + 0.0722f * in[2];
+                        break;
+                    case X:
+                        v = 1.0f;
+                        break;
+                    case A:
+                        v = a;
+                        break;
+                    default:
+                        v = kPremultiplied ? in[kRolesList[c]] * a : in[kRolesList[c]];
+                        break;
                 }
                 S::Write(dst + c * S::kBytes, v);
             }
@@ -123,8 +140,8 @@ constexpr PixelCodec CodecOf() {
 // --- packed formats ------------------------------------------------------------------------------------
 
 // Bit fields of one 16- or 32-bit word; a width of 0 means the colour is absent.
-template <typename Word, int kShiftR, int kBitsR, int kShiftG, int kBitsG, int kShiftB, int kBitsB, int kShiftA,
-          int kBitsA>
+template <typename Word, int kShiftR, int kBitsR, int kShiftG, int kBitsG, int kShiftB, int kBitsB,
+          int kShiftA, int kBitsA>
 struct PackedLayout {
     static float Field(Word w, int shift, int bits) {
         return float((w >> shift) & ((1u << bits) - 1)) / float((1u << bits) - 1);
@@ -145,7 +162,8 @@ struct PackedLayout {
     static void Pack(const float* in, UINT count, BYTE* dst) {
         for (UINT i = 0; i < count; ++i, in += 4, dst += sizeof(Word)) {
             Word w = Put(in[0], kShiftR, kBitsR) | Put(in[1], kShiftG, kBitsG) | Put(in[2], kShiftB, kBitsB);
-            if (kBitsA) w |= Put(in[3], kShiftA, kBitsA);
+            if (kBitsA)
+                w |= Put(in[3], kShiftA, kBitsA);
             Store<Word>(dst, w);
         }
     }
@@ -324,7 +342,8 @@ const CodecEntry kCodecs[] = {
 
 const PixelCodec* FindPixelCodec(const GUID& format) {
     for (const CodecEntry& entry : kCodecs) {
-        if (*entry.format == format) return &entry.codec;
+        if (*entry.format == format)
+            return &entry.codec;
     }
     return nullptr;
 }

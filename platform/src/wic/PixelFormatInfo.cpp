@@ -10,11 +10,14 @@ namespace {
 // The string rules of the component-info getters: the length with its terminator is always
 // reported, and a buffer too small for it is an error.
 HRESULT CopyString(const wchar_t* text, UINT size, WCHAR* out, UINT* actual) {
-    if (!actual) return E_INVALIDARG;
+    if (!actual)
+        return E_INVALIDARG;
     const UINT length = static_cast<UINT>(std::wcslen(text)) + 1;
     *actual = length;
-    if (!out) return size == 0 ? S_OK : E_INVALIDARG;
-    if (size < length) return WINCODEC_ERR_INSUFFICIENTBUFFER;
+    if (!out)
+        return size == 0 ? S_OK : E_INVALIDARG;
+    if (size < length)
+        return WINCODEC_ERR_INSUFFICIENTBUFFER;
     std::wmemcpy(out, text, length);
     return S_OK;
 }
@@ -22,19 +25,22 @@ HRESULT CopyString(const wchar_t* text, UINT size, WCHAR* out, UINT* actual) {
 }  // namespace
 
 HRESULT PixelFormatInfo::GetComponentType(WICComponentType* type) {
-    if (!type) return E_INVALIDARG;
+    if (!type)
+        return E_INVALIDARG;
     *type = WICPixelFormat;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetCLSID(CLSID* clsid) {
-    if (!clsid) return E_INVALIDARG;
+    if (!clsid)
+        return E_INVALIDARG;
     *clsid = *desc_.guid;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetSigningStatus(DWORD* status) {
-    if (!status) return E_INVALIDARG;
+    if (!status)
+        return E_INVALIDARG;
     *status = 1;  // WICComponentSigned
     return S_OK;
 }
@@ -44,7 +50,8 @@ HRESULT PixelFormatInfo::GetAuthor(UINT size, WCHAR* author, UINT* actual) {
 }
 
 HRESULT PixelFormatInfo::GetVendorGUID(GUID* vendor) {
-    if (!vendor) return E_INVALIDARG;
+    if (!vendor)
+        return E_INVALIDARG;
     *vendor = GUID_WICPixelFormatUndefined;
     return S_OK;
 }
@@ -62,43 +69,50 @@ HRESULT PixelFormatInfo::GetFriendlyName(UINT size, WCHAR* name, UINT* actual) {
 }
 
 HRESULT PixelFormatInfo::GetFormatGUID(GUID* format) {
-    if (!format) return E_INVALIDARG;
+    if (!format)
+        return E_INVALIDARG;
     *format = *desc_.guid;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetColorContext(IWICColorContext** context) {
-    if (context) *context = nullptr;
+    if (context)
+        *context = nullptr;
     SW_UNIMPLEMENTED("IWICPixelFormatInfo::GetColorContext");
     return E_NOTIMPL;
 }
 
 HRESULT PixelFormatInfo::GetBitsPerPixel(UINT* bitsPerPixel) {
-    if (!bitsPerPixel) return E_INVALIDARG;
+    if (!bitsPerPixel)
+        return E_INVALIDARG;
     *bitsPerPixel = desc_.bitsPerPixel;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetChannelCount(UINT* channels) {
-    if (!channels) return E_INVALIDARG;
+    if (!channels)
+        return E_INVALIDARG;
     *channels = desc_.channels;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetChannelMask(UINT, UINT, BYTE*, UINT* actual) {
-    if (actual) *actual = 0;
+    if (actual)
+        *actual = 0;
     SW_UNIMPLEMENTED("IWICPixelFormatInfo::GetChannelMask");
     return E_NOTIMPL;
 }
 
 HRESULT PixelFormatInfo::SupportsTransparency(BOOL* supports) {
-    if (!supports) return E_INVALIDARG;
+    if (!supports)
+        return E_INVALIDARG;
     *supports = desc_.transparency ? TRUE : FALSE;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetNumericRepresentation(WICPixelFormatNumericRepresentation* numeric) {
-    if (!numeric) return E_INVALIDARG;
+    if (!numeric)
+        return E_INVALIDARG;
     *numeric = desc_.numeric;
     return S_OK;
 }

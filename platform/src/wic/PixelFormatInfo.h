@@ -8,7 +8,7 @@ namespace sw::wic {
 
 class PixelFormatInfo final
     : public WicObject<IWICPixelFormatInfo2, IWICPixelFormatInfo, IWICComponentInfo, IUnknown> {
-public:
+  public:
     explicit PixelFormatInfo(const PixelFormatDesc& desc) : desc_(desc) {}
 
     // IWICComponentInfo
@@ -30,7 +30,7 @@ public:
     HRESULT STDMETHODCALLTYPE SupportsTransparency(BOOL* supports) override;
     HRESULT STDMETHODCALLTYPE GetNumericRepresentation(WICPixelFormatNumericRepresentation* numeric) override;
 
-private:
+  private:
     const PixelFormatDesc& desc_;
 };
 

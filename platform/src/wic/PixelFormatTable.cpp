@@ -72,7 +72,8 @@ const PixelFormatDesc kFormats[] = {
 
 const PixelFormatDesc* FindPixelFormat(const GUID& format) {
     for (const PixelFormatDesc& desc : kFormats) {
-        if (*desc.guid == format) return &desc;
+        if (*desc.guid == format)
+            return &desc;
     }
     return nullptr;
 }

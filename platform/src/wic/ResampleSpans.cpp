@@ -24,7 +24,8 @@ Span Linear(UINT index, double scale, UINT sourceLength) {
     const double centre = std::clamp((index + 0.5) * scale - 0.5, 0.0, double(sourceLength - 1));
     const UINT first = static_cast<UINT>(centre);
     const float t = float(centre - first);
-    if (first + 1 >= sourceLength || t == 0.0f) return {first, 1, 1.0f, 1.0f, 1.0f};
+    if (first + 1 >= sourceLength || t == 0.0f)
+        return {first, 1, 1.0f, 1.0f, 1.0f};
     return {first, 2, 1.0f - t, 0.0f, t};
 }
 

@@ -14,15 +14,18 @@ constexpr UINT kChunk = 1024;
 }  // namespace
 
 bool RowConverter::CanConvert(const GUID& source, const GUID& destination) {
-    if (!FindPixelFormat(source) || !FindPixelFormat(destination)) return false;
-    if (source == destination) return true;
+    if (!FindPixelFormat(source) || !FindPixelFormat(destination))
+        return false;
+    if (source == destination)
+        return true;
     const PixelCodec* from = FindPixelCodec(source);
     const PixelCodec* to = FindPixelCodec(destination);
     return from && to && from->unpack && to->pack;
 }
 
 HRESULT RowConverter::Init(const GUID& source, const GUID& destination, std::vector<WICColor> palette) {
-    if (!CanConvert(source, destination)) return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+    if (!CanConvert(source, destination))
+        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     same_ = source == destination;
     sourceBits_ = FindPixelFormat(source)->bitsPerPixel;
     destinationBits_ = FindPixelFormat(destination)->bitsPerPixel;
@@ -49,8 +52,8 @@ void RowConverter::ConvertThroughFloat(const BYTE* source, BYTE* destination, UI
     // pixels of any format are a whole number of bytes.
     for (UINT done = 0; done < count; done += kChunk) {
         const UINT n = std::min(kChunk, count - done);
-        from_->unpack(source + uint64_t(done) * sourceBits_ / 8, n, palette_.data(), static_cast<UINT>(palette_.size()),
-                      floats_.data());
+        from_->unpack(source + uint64_t(done) * sourceBits_ / 8, n, palette_.data(),
+                      static_cast<UINT>(palette_.size()), floats_.data());
         to_->pack(floats_.data(), n, destination + uint64_t(done) * destinationBits_ / 8);
     }
 }

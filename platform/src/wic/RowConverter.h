@@ -10,7 +10,7 @@
 namespace sw::wic {
 
 class RowConverter {
-public:
+  public:
     // True when rows of `source` can be turned into rows of `destination`.
     static bool CanConvert(const GUID& source, const GUID& destination);
 
@@ -20,7 +20,7 @@ public:
     // The float path only, whatever kernels exist: the reference the kernels are held to.
     void ConvertThroughFloat(const BYTE* source, BYTE* destination, UINT count);
 
-private:
+  private:
     bool same_ = false;
     UINT sourceBits_ = 0;
     UINT destinationBits_ = 0;

@@ -11,13 +11,14 @@ namespace sw::wic {
 
 template <typename Interface, typename... Ancestors>
 class WicObject : public Interface {
-public:
+  public:
     WicObject() = default;
     WicObject(const WicObject&) = delete;
     WicObject& operator=(const WicObject&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
+        if (!object)
+            return E_POINTER;
         if (riid == __uuidof(Interface) || ((riid == __uuidof(Ancestors)) || ...)) {
             AddRef();
             *object = static_cast<Interface*>(this);
@@ -29,14 +30,15 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
 
-protected:
+  protected:
     virtual ~WicObject() = default;
 
-private:
+  private:
     std::atomic<ULONG> refs_{1};
 };
 

@@ -9,7 +9,8 @@ namespace sw::wic {
 std::shared_ptr<const ByteBlock> WicStream::BytesOf(IStream* stream) {
     // Decoders read our own streams' bytes directly; any other stream is not ours to read.
     IWICStream* wic = nullptr;
-    if (FAILED(stream->QueryInterface(__uuidof(IWICStream), reinterpret_cast<void**>(&wic)))) return nullptr;
+    if (FAILED(stream->QueryInterface(__uuidof(IWICStream), reinterpret_cast<void**>(&wic))))
+        return nullptr;
     auto* ours = dynamic_cast<WicStream*>(wic);
     std::shared_ptr<const ByteBlock> bytes;
     if (ours) {
@@ -22,43 +23,58 @@ std::shared_ptr<const ByteBlock> WicStream::BytesOf(IStream* stream) {
 
 HRESULT WicStream::Attach(std::shared_ptr<const ByteBlock> bytes) {
     std::lock_guard lock(mutex_);
-    if (bytes_) return WINCODEC_ERR_WRONGSTATE;
+    if (bytes_)
+        return WINCODEC_ERR_WRONGSTATE;
     bytes_ = std::move(bytes);
     position_ = 0;
     return S_OK;
 }
 
 HRESULT WicStream::Read(void* data, ULONG size, ULONG* read) {
-    if (!data) return STG_E_INVALIDPOINTER;
+    if (!data)
+        return STG_E_INVALIDPOINTER;
     std::lock_guard lock(mutex_);
-    if (!bytes_) return WINCODEC_ERR_NOTINITIALIZED;
+    if (!bytes_)
+        return WINCODEC_ERR_NOTINITIALIZED;
     const uint64_t left = position_ < bytes_->Size() ? bytes_->Size() - position_ : 0;
     const ULONG n = static_cast<ULONG>(std::min<uint64_t>(size, left));
     std::memcpy(data, bytes_->Data() + position_, n);
     position_ += n;
-    if (read) *read = n;
+    if (read)
+        *read = n;
     return n == size ? S_OK : S_FALSE;
 }
 
 HRESULT WicStream::Write(const void*, ULONG, ULONG* written) {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     return STG_E_ACCESSDENIED;
 }
 
 HRESULT WicStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) {
     std::lock_guard lock(mutex_);
-    if (!bytes_) return WINCODEC_ERR_NOTINITIALIZED;
+    if (!bytes_)
+        return WINCODEC_ERR_NOTINITIALIZED;
     int64_t base = 0;
     switch (origin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<int64_t>(position_); break;
-    case STREAM_SEEK_END: base = static_cast<int64_t>(bytes_->Size()); break;
-    default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<int64_t>(position_);
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<int64_t>(bytes_->Size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
     }
     const int64_t target = base + move.QuadPart;
-    if (target < 0) return STG_E_INVALIDFUNCTION;
+    if (target < 0)
+        return STG_E_INVALIDFUNCTION;
     position_ = static_cast<uint64_t>(target);
-    if (newPosition) newPosition->QuadPart = position_;
+    if (newPosition)
+        newPosition->QuadPart = position_;
     return S_OK;
 }
 
@@ -88,9 +104,11 @@ HRESULT WicStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) {
 }
 
 HRESULT WicStream::Stat(STATSTG* stat, DWORD) {
-    if (!stat) return STG_E_INVALIDPOINTER;
+    if (!stat)
+        return STG_E_INVALIDPOINTER;
     std::lock_guard lock(mutex_);
-    if (!bytes_) return WINCODEC_ERR_NOTINITIALIZED;
+    if (!bytes_)
+        return WINCODEC_ERR_NOTINITIALIZED;
     std::memset(stat, 0, sizeof *stat);
     stat->type = STGTY_STREAM;
     stat->cbSize.QuadPart = bytes_->Size();
@@ -98,7 +116,8 @@ HRESULT WicStream::Stat(STATSTG* stat, DWORD) {
 }
 
 HRESULT WicStream::Clone(IStream** clone) {
-    if (clone) *clone = nullptr;
+    if (clone)
+        *clone = nullptr;
     SW_UNIMPLEMENTED("IStream::Clone");
     return E_NOTIMPL;
 }
@@ -109,7 +128,8 @@ HRESULT WicStream::InitializeFromIStream(IStream*) {
 }
 
 HRESULT WicStream::InitializeFromFilename(LPCWSTR fileName, DWORD access) {
-    if (!fileName) return E_INVALIDARG;
+    if (!fileName)
+        return E_INVALIDARG;
     if (access & GENERIC_WRITE) {
         SW_UNSUPPORTED("IWICStream::InitializeFromFilename for writing");
         return E_NOTIMPL;
@@ -120,7 +140,8 @@ HRESULT WicStream::InitializeFromFilename(LPCWSTR fileName, DWORD access) {
 }
 
 HRESULT WicStream::InitializeFromMemory(WICInProcPointer memory, DWORD size) {
-    if (!memory) return E_INVALIDARG;
+    if (!memory)
+        return E_INVALIDARG;
     return Attach(ByteBlock::Borrow(memory, size));
 }
 

@@ -9,7 +9,7 @@
 namespace sw::wic {
 
 class WicStream final : public WicObject<IWICStream, IStream, ISequentialStream, IUnknown> {
-public:
+  public:
     // The bytes behind our own stream, or null for a stream of another kind or one not initialised.
     static std::shared_ptr<const ByteBlock> BytesOf(IStream* stream);
 
@@ -24,7 +24,8 @@ public:
     HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override;
     HRESULT STDMETHODCALLTYPE Revert() override;
     HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD lockType) override;
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD lockType) override;
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER size,
+                                           DWORD lockType) override;
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE Clone(IStream** clone) override;
     // IWICStream
@@ -34,7 +35,7 @@ public:
     HRESULT STDMETHODCALLTYPE InitializeFromIStreamRegion(IStream* stream, ULARGE_INTEGER offset,
                                                           ULARGE_INTEGER maxSize) override;
 
-private:
+  private:
     HRESULT Attach(std::shared_ptr<const ByteBlock> bytes);
 
     std::mutex mutex_;

@@ -9,7 +9,7 @@
 namespace sw {
 
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
     // Waitable objects (events, threads) override these; others cannot be waited on.
     virtual bool IsWaitable() const { return false; }

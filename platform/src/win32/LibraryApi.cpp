@@ -19,8 +19,8 @@ namespace {
 
 struct LoadedModule {
     HMODULE module;
-    int loads;           // LoadLibraryW calls not yet matched by FreeLibrary
-    PDLL_MAIN dllMain;   // null when the library exports none
+    int loads;          // LoadLibraryW calls not yet matched by FreeLibrary
+    PDLL_MAIN dllMain;  // null when the library exports none
 };
 
 std::mutex g_mutex;
@@ -111,8 +111,7 @@ EXTERN_C void WINAPI ExitProcess(UINT exitCode) {
     // One thread ends the process; any other that asks meanwhile waits for the end with it.
     static std::atomic<bool> ending{false};
     if (ending.exchange(true)) {
-        for (;;)
-            ::pause();
+        for (;;) ::pause();
     }
     std::vector<LoadedModule> modules;
     {

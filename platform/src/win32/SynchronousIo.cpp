@@ -25,7 +25,9 @@ class OpenedThread : public sw::KernelObject {
     DWORD access_;
 };
 
-int CancelSignal() { return SIGRTMIN + 1; }
+int CancelSignal() {
+    return SIGRTMIN + 1;
+}
 
 void IgnoreCancel(int) {}
 

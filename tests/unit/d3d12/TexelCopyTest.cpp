@@ -51,8 +51,8 @@ class TexelCopy : public testing::Test {
         PipelineOptions options;
         options.format = c.targetFormat;
         options.cull = D3D12_CULL_MODE_NONE;
-        const Pipeline pipeline =
-            ImagePipeline(device_.Get(), options, PointSampler(c.mode, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
+        const Pipeline pipeline = ImagePipeline(device_.Get(), options,
+                                                PointSampler(c.mode, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
         ComPtr<ID3D12DescriptorHeap> heap;
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
@@ -70,8 +70,8 @@ class TexelCopy : public testing::Test {
             // Corners top left, top right, bottom right, bottom left as (x, y, w).
             float corners[4][3] = {{left, 1, 1}, {right, 1, 1}, {right, -1, 1}, {left, -1, 1}};
             if (c.tilted) {
-                const float turn[4][3] = {{0.1f, -0.05f, 1.0f}, {0.03f, 0.1f, 1.6f}, {-0.1f, 0.07f, 0.7f},
-                                          {0.05f, -0.1f, 1.2f}};
+                const float turn[4][3] = {
+                    {0.1f, -0.05f, 1.0f}, {0.03f, 0.1f, 1.6f}, {-0.1f, 0.07f, 0.7f}, {0.05f, -0.1f, 1.2f}};
                 for (int k = 0; k < 4; ++k) {
                     const float w = turn[k][2];
                     corners[k][0] = (corners[k][0] * 0.8f + turn[k][0]) * w;
@@ -114,19 +114,20 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         {"rgba8 onto rgba8", kRgba8, 64, 64, kRgba8, 130, 66, kBorder, 0, 0, 1, 1, false},
         {"bgra8 onto rgba8", kBgra8, 33, 17, kRgba8, 71, 45, kBorder, 0, 0, 1, 1, false},
         {"bgrx8 onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 19, 29, kBgra8, 57, 53, kBorder, 0, 0, 1, 1, false},
-        {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1, 1,
+        {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1,
+         1, false},
+        {"bgra8 onto bgra8 srgb", kBgra8, 41, 13, DXGI_FORMAT_B8G8R8A8_UNORM_SRGB, 83, 39, kBorder, 0, 0, 1,
+         1, false},
+        {"bgrx8 srgb onto rgba8 srgb", DXGI_FORMAT_B8G8R8X8_UNORM_SRGB, 23, 31,
+         DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 65, 67, kBorder, 0, 0, 1, 1, false},
+        {"rgba16 onto bgra8", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, kBgra8, 151, 77, kBorder, 0, 0, 1, 1,
          false},
-        {"bgra8 onto bgra8 srgb", kBgra8, 41, 13, DXGI_FORMAT_B8G8R8A8_UNORM_SRGB, 83, 39, kBorder, 0, 0, 1, 1,
-         false},
-        {"bgrx8 srgb onto rgba8 srgb", DXGI_FORMAT_B8G8R8X8_UNORM_SRGB, 23, 31, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 65,
-         67, kBorder, 0, 0, 1, 1, false},
-        {"rgba16 onto bgra8", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, kBgra8, 151, 77, kBorder, 0, 0, 1, 1, false},
-        {"rgba16 onto half floats", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, DXGI_FORMAT_R16G16B16A16_FLOAT, 99, 35,
-         kBorder, 0, 0, 1, 1, false},
-        {"half floats onto bgra8", DXGI_FORMAT_R16G16B16A16_FLOAT, 29, 11, kBgra8, 73, 41, kBorder, 0, 0, 1, 1,
-         false},
-        {"10:10:10:2 onto 10:10:10:2", DXGI_FORMAT_R10G10B10A2_UNORM, 31, 21, DXGI_FORMAT_R10G10B10A2_UNORM, 67, 43,
-         kBorder, 0, 0, 1, 1, false},
+        {"rgba16 onto half floats", DXGI_FORMAT_R16G16B16A16_UNORM, 45, 27, DXGI_FORMAT_R16G16B16A16_FLOAT,
+         99, 35, kBorder, 0, 0, 1, 1, false},
+        {"half floats onto bgra8", DXGI_FORMAT_R16G16B16A16_FLOAT, 29, 11, kBgra8, 73, 41, kBorder, 0, 0, 1,
+         1, false},
+        {"10:10:10:2 onto 10:10:10:2", DXGI_FORMAT_R10G10B10A2_UNORM, 31, 21, DXGI_FORMAT_R10G10B10A2_UNORM,
+         67, 43, kBorder, 0, 0, 1, 1, false},
         {"grey onto bgra8", DXGI_FORMAT_R8_UNORM, 35, 19, kBgra8, 89, 47, kBorder, 0, 0, 1, 1, false},
         {"565 onto rgba8", DXGI_FORMAT_B5G6R5_UNORM, 25, 15, kRgba8, 61, 33, kBorder, 0, 0, 1, 1, false},
         {"float4 onto float4", DXGI_FORMAT_R32G32B32A32_FLOAT, 13, 9, DXGI_FORMAT_R32G32B32A32_FLOAT, 47, 29,
@@ -141,8 +142,8 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         {"many times round", kRgba8, 3, 5, kBgra8, 211, 37, kWrap, 0.0f, 0.0f, 40.0f, 3.0f, false},
         // Turned quads: the texture row changes along a run of pixels.
         {"tilted", kRgba8, 23, 19, kBgra8, 131, 97, kBorder, -0.2f, -0.2f, 1.2f, 1.2f, true},
-        {"tilted rgba16", DXGI_FORMAT_R16G16B16A16_UNORM, 23, 19, DXGI_FORMAT_R16G16B16A16_FLOAT, 101, 87, kWrap,
-         -0.2f, -0.2f, 1.2f, 1.2f, true},
+        {"tilted rgba16", DXGI_FORMAT_R16G16B16A16_UNORM, 23, 19, DXGI_FORMAT_R16G16B16A16_FLOAT, 101, 87,
+         kWrap, -0.2f, -0.2f, 1.2f, 1.2f, true},
     };
     std::mt19937 random(2024);
     for (const CopyCase& c : cases) {
@@ -189,24 +190,27 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
                                                  D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
     ASSERT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
     device_->CreateShaderResourceView(texture.Get(), nullptr, heap->GetCPUDescriptorHandleForHeapStart());
-    const Pipeline image = ImagePipeline(
-        device_.Get(), {}, PointSampler(D3D12_TEXTURE_ADDRESS_MODE_CLAMP, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
-    auto quad = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1,
+    const Pipeline image =
+        ImagePipeline(device_.Get(), {},
+                      PointSampler(D3D12_TEXTURE_ADDRESS_MODE_CLAMP, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
+    auto quad = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 0, 1,  -1, 0, 1, 1, 1,
                                              -1, 1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, -1, -1, 0, 1, 0, 1});
     const Pipeline color = ColorPipeline(device_.Get(), {});
-    auto red = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 1,
-                                            1, -1, 0, 1, 1, 0, 0, 1, -1, 1, 0, 1, 1, 0, 0, 1,
-                                            1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+    auto red = VertexBuffer(device_.Get(),
+                            {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
+                             -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
 
     // The new texels, staged as the copy's footprint wants them.
     const D3D12_RESOURCE_DESC desc = texture->GetDesc();
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
     UINT64 total = 0;
     device_->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, nullptr, nullptr, &total);
-    auto upload = CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, total, D3D12_RESOURCE_STATE_GENERIC_READ);
+    auto upload =
+        CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, total, D3D12_RESOURCE_STATE_GENERIC_READ);
     uint8_t* mapped = nullptr;
     ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
-    for (UINT row = 0; row < 2; ++row) std::memcpy(mapped + row * footprint.Footprint.RowPitch, &copied[row * 8], 8);
+    for (UINT row = 0; row < 2; ++row)
+        std::memcpy(mapped + row * footprint.Footprint.RowPitch, &copied[row * 8], 8);
     upload->Unmap(0, nullptr);
     D3D12_TEXTURE_COPY_LOCATION dst = {};
     dst.pResource = texture.Get();
@@ -221,15 +225,19 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
                               CreateTarget(device_.Get(), kSize, kSize, kFormat),
                               CreateTarget(device_.Get(), kSize, kSize, kFormat)};
     RecordDraw(list, targets[0], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
-    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_COPY_DEST);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+               D3D12_RESOURCE_STATE_COPY_DEST);
     list->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
-    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+               D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
     RecordDraw(list, targets[1], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
-    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, D3D12_RESOURCE_STATE_RENDER_TARGET);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+               D3D12_RESOURCE_STATE_RENDER_TARGET);
     const Target into = {texture, targets[0].heap, targets[0].rtv};
     device_->CreateRenderTargetView(texture.Get(), nullptr, into.rtv);  // target 0 is drawn already
     RecordDraw(list, into, 2, 2, color, red.Get(), 8, 6);
-    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    Transition(list, texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+               D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
     RecordDraw(list, targets[2], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
     for (const Target& target : targets) {
         Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,

@@ -35,7 +35,8 @@ TEST(ImagePathTest, Utf8NameIsFoundAndLoads) {
     std::unique_ptr<uint8_t[]> pixels;
     D3D12_SUBRESOURCE_DATA subresource{};
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
-    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), wide.c_str(), &texture, pixels, subresource, &format),
+    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), wide.c_str(), &texture, pixels, subresource,
+                                           &format),
               S_OK);
 }
 

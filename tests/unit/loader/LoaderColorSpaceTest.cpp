@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& os, const ColourCase& c) {
 }
 
 std::function<void(const std::string&)> Png(uint8_t colorType, uint8_t depth, std::optional<uint8_t> srgb,
-                                             std::optional<uint32_t> gamma) {
+                                            std::optional<uint32_t> gamma) {
     return [=](const std::string& file) {
         wictest::PngSpec fileDesc;
         fileDesc.width = 4, fileDesc.height = 2, fileDesc.colorType = colorType, fileDesc.bitDepth = depth;
@@ -41,18 +41,21 @@ std::function<void(const std::string&)> Png(uint8_t colorType, uint8_t depth, st
 
 std::vector<uint8_t> MagickJpeg(const std::string& file, bool gray) {
     std::vector<std::string> args = {"rose:", "-strip"};
-    if (gray) args.insert(args.end(), {"-colorspace", "Gray"});
+    if (gray)
+        args.insert(args.end(), {"-colorspace", "Gray"});
     args.push_back("JPG:" + file);
     wictest::MagickMake(args);
     return wictest::ReadBytes(file);
 }
 
 std::function<void(const std::string&)> Jpeg(std::optional<uint16_t> exif, std::optional<uint16_t> xmp,
-                                              bool gray = false) {
+                                             bool gray = false) {
     return [=](const std::string& file) {
         std::vector<uint8_t> jpeg = MagickJpeg(file, gray);
-        if (exif) jpeg = wictest::WithExifColorSpace(jpeg, *exif);
-        if (xmp) jpeg = wictest::WithXmpColorSpace(jpeg, *xmp);
+        if (exif)
+            jpeg = wictest::WithExifColorSpace(jpeg, *exif);
+        if (xmp)
+            jpeg = wictest::WithXmpColorSpace(jpeg, *xmp);
         wictest::WriteBytes(file, jpeg);
     };
 }
@@ -82,9 +85,11 @@ const ColourCase kCases[] = {
     {"png_rgba_no_chunks", Png(6, 8, std::nullopt, std::nullopt), kDefault, DXGI_FORMAT_B8G8R8A8_UNORM},
     {"png_gamma_45455", Png(2, 8, std::nullopt, 45455), kDefault, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
     {"png_gamma_100000", Png(2, 8, std::nullopt, 100000), kDefault, DXGI_FORMAT_R8G8B8A8_UNORM},
-    {"png_gamma_100000_ignores_fallback", Png(2, 8, std::nullopt, 100000), kSrgbDefault, DXGI_FORMAT_R8G8B8A8_UNORM},
+    {"png_gamma_100000_ignores_fallback", Png(2, 8, std::nullopt, 100000), kSrgbDefault,
+     DXGI_FORMAT_R8G8B8A8_UNORM},
     {"png_srgb_beats_gamma", Png(2, 8, 0, 100000), kDefault, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
-    {"png_no_chunks_fallback", Png(2, 8, std::nullopt, std::nullopt), kSrgbDefault, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
+    {"png_no_chunks_fallback", Png(2, 8, std::nullopt, std::nullopt), kSrgbDefault,
+     DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
     {"png_gray_has_no_twin", Png(0, 8, 0, std::nullopt), kDefault, DXGI_FORMAT_R8_UNORM},
     {"png_16bit_has_no_twin", Png(2, 16, 0, std::nullopt), kDefault, DXGI_FORMAT_R16G16B16A16_UNORM},
     {"jpeg_exif_srgb", Jpeg(1, std::nullopt), kDefault, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
@@ -101,7 +106,8 @@ const ColourCase kCases[] = {
     {"bmp_never_srgb", Magick({"rose:", "BMP3:"}), kSrgbDefault, DXGI_FORMAT_R8G8B8A8_UNORM},
     {"bmp_dump_forced", [](const std::string& f) { wictest::WriteBytes(f, NewBmpFileBuffer(2, 2)); },
      DirectX::WIC_LOADER_FORCE_SRGB, DXGI_FORMAT_B8G8R8X8_UNORM_SRGB},
-    {"png_srgb_ignored", Png(2, 8, 0, std::nullopt), DirectX::WIC_LOADER_IGNORE_SRGB, DXGI_FORMAT_R8G8B8A8_UNORM},
+    {"png_srgb_ignored", Png(2, 8, 0, std::nullopt), DirectX::WIC_LOADER_IGNORE_SRGB,
+     DXGI_FORMAT_R8G8B8A8_UNORM},
     {"force_beats_ignore", Png(2, 8, std::nullopt, std::nullopt),
      DirectX::WIC_LOADER_FORCE_SRGB | DirectX::WIC_LOADER_IGNORE_SRGB, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
     {"rgba32_then_srgb", Png(6, 8, 0, std::nullopt), DirectX::WIC_LOADER_FORCE_RGBA32,
@@ -122,6 +128,8 @@ TEST_P(LoaderColourSpaceTest, ChoosesTheFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Metadata, LoaderColourSpaceTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ColourCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_P(LoaderErrorTest, FailsWithoutTouchingTheOutputs) {
     std::unique_ptr<uint8_t[]> pixels;
     D3D12_SUBRESOURCE_DATA subresource = {reinterpret_cast<void*>(0x2), 3, 4};
     DXGI_FORMAT format = DXGI_FORMAT_R1_UNORM;
-    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), wide.c_str(), &texture, pixels, subresource, &format),
+    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), wide.c_str(), &texture, pixels, subresource,
+                                           &format),
               c.expected);
     EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(pixels, nullptr);
@@ -94,18 +95,23 @@ TEST_P(LoaderErrorTest, FailsWithoutTouchingTheOutputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, LoaderErrorTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LoaderArgumentTest, MissingArgumentsAreInvalid) {
     std::unique_ptr<uint8_t[]> pixels;
     D3D12_SUBRESOURCE_DATA subresource{};
     ID3D12Resource* texture = reinterpret_cast<ID3D12Resource*>(0x1);
-    EXPECT_EQ(DirectX::LoadTextureFromFile(nullptr, L"x.png", &texture, pixels, subresource, nullptr), E_INVALIDARG);
+    EXPECT_EQ(DirectX::LoadTextureFromFile(nullptr, L"x.png", &texture, pixels, subresource, nullptr),
+              E_INVALIDARG);
     EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), nullptr, &texture, pixels, subresource, nullptr),
-              E_INVALIDARG);
-    EXPECT_EQ(DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", nullptr, pixels, subresource, nullptr),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        DirectX::LoadTextureFromFile(loadertest::Device(), nullptr, &texture, pixels, subresource, nullptr),
+        E_INVALIDARG);
+    EXPECT_EQ(
+        DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", nullptr, pixels, subresource, nullptr),
+        E_INVALIDARG);
 }
 
 // Without COM the imaging factory cannot be made, and every load says so. A fresh process, since the
@@ -117,10 +123,10 @@ TEST(LoaderArgumentDeathTest, NoComMeansNoInterface) {
             std::unique_ptr<uint8_t[]> pixels;
             D3D12_SUBRESOURCE_DATA subresource{};
             ID3D12Resource* texture = nullptr;
-            const HRESULT first = DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", &texture, pixels,
-                                                               subresource, nullptr);
-            const HRESULT second = DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", &texture, pixels,
-                                                                subresource, nullptr);
+            const HRESULT first = DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", &texture,
+                                                               pixels, subresource, nullptr);
+            const HRESULT second = DirectX::LoadTextureFromFile(loadertest::Device(), L"x.png", &texture,
+                                                                pixels, subresource, nullptr);
             std::exit(first == E_NOINTERFACE && second == E_NOINTERFACE ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

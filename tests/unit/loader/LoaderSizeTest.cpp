@@ -26,10 +26,18 @@ struct SizeCase {
 // Worked examples of the loader's rule at the default limit, and the power-of-two and square flags.
 TEST(LoaderSizeRuleTest, FollowsTheWorkedExamples) {
     const SizeCase cases[] = {
-        {20000, 10000, 0, 16384, 8192},  {20000, 15000, 0, 16384, 12288}, {16385, 3, 0, 16384, 2},
-        {3, 16385, 0, 2, 16384},         {32768, 100, 0, 16384, 50},      {100000, 1, 0, 16384, 1},
-        {30000, 16383, 0, 16384, 8947},  {4096, 65535, 0, 1024, 16384},   {20000, 20000, 0, 16384, 16384},
-        {16384, 16384, 0, 16384, 16384}, {1, 100000000, 0, 1, 16384},     {640, 480, 0, 640, 480},
+        {20000, 10000, 0, 16384, 8192},
+        {20000, 15000, 0, 16384, 12288},
+        {16385, 3, 0, 16384, 2},
+        {3, 16385, 0, 2, 16384},
+        {32768, 100, 0, 16384, 50},
+        {100000, 1, 0, 16384, 1},
+        {30000, 16383, 0, 16384, 8947},
+        {4096, 65535, 0, 1024, 16384},
+        {20000, 20000, 0, 16384, 16384},
+        {16384, 16384, 0, 16384, 16384},
+        {1, 100000000, 0, 1, 16384},
+        {640, 480, 0, 640, 480},
         {300, 100, DirectX::WIC_LOADER_FIT_POW2, 256, 128},
         {100, 300, DirectX::WIC_LOADER_FIT_POW2, 64, 256},
         {300, 100, DirectX::WIC_LOADER_MAKE_SQUARE, 300, 300},
@@ -60,7 +68,8 @@ void WriteBandedPng(const std::string& file, uint32_t width, uint32_t height) {
 double ExpectedColumn(uint32_t x, double scale) {
     const double start = x * scale, end = (x + 1) * scale;
     double sum = 0;
-    for (uint32_t s = uint32_t(start); s < end; ++s) sum += Band(s) * (std::min(end, s + 1.0) - std::max(start, double(s)));
+    for (uint32_t s = uint32_t(start); s < end; ++s)
+        sum += Band(s) * (std::min(end, s + 1.0) - std::max(start, double(s)));
     return sum / scale;
 }
 
@@ -164,7 +173,6 @@ TEST(LoaderSizeDeathTest, HundredMillionRowsShrinkInBoundedMemory) {
         testing::ExitedWithCode(0), "");
 }
 
-
 // Headers that claim pictures far larger than their data: the load fails on the missing data, and
 // memory stays near the data's size instead of the claim's.
 TEST(LoaderSizeDeathTest, HostileClaimsFailWithBoundedMemory) {
@@ -176,7 +184,8 @@ TEST(LoaderSizeDeathTest, HostileClaimsFailWithBoundedMemory) {
         {
             const HRESULT a = Load(tall).hr;
             const HRESULT b = Load(large).hr;
-            std::exit(a == WINCODEC_ERR_STREAMREAD && b == WINCODEC_ERR_STREAMREAD && PeakKilobytes() < kLimitKilobytes
+            std::exit(a == WINCODEC_ERR_STREAMREAD && b == WINCODEC_ERR_STREAMREAD &&
+                              PeakKilobytes() < kLimitKilobytes
                           ? 0
                           : 1);
         },

@@ -16,7 +16,7 @@ using wictest::Factory;
 
 // A frame over a memory bitmap, reporting whatever pixel format it was given.
 class FakeFrame final : public IWICBitmapFrameDecode {
-public:
+  public:
     FakeFrame(IWICBitmap* bitmap, const GUID& format) : bitmap_(bitmap), format_(format) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
@@ -29,7 +29,9 @@ public:
         *format = format_;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override { return bitmap_->GetResolution(x, y); }
+    HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
+        return bitmap_->GetResolution(x, y);
+    }
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* p) override { return bitmap_->CopyPalette(p); }
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* r, UINT s, UINT n, BYTE* b) override {
         return bitmap_->CopyPixels(r, s, n, b);
@@ -40,7 +42,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetColorContexts(UINT, IWICColorContext**, UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource**) override { return E_NOTIMPL; }
 
-private:
+  private:
     ComPtr<IWICBitmap> bitmap_;
     GUID format_;
     std::atomic<ULONG> refs_{1};
@@ -49,7 +51,7 @@ private:
 // A converter that refuses every pair, and a factory that hands it out and otherwise defers to the
 // real one.
 class RefusingConverter final : public IWICFormatConverter {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
@@ -57,7 +59,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --refs_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
     HRESULT STDMETHODCALLTYPE GetSize(UINT*, UINT*) override { return E_NOTIMPL; }
@@ -65,8 +68,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetResolution(double*, double*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect*, UINT, UINT, BYTE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialize(IWICBitmapSource*, REFWICPixelFormatGUID, WICBitmapDitherType, IWICPalette*,
-                                         double, WICBitmapPaletteType) override {
+    HRESULT STDMETHODCALLTYPE Initialize(IWICBitmapSource*, REFWICPixelFormatGUID, WICBitmapDitherType,
+                                         IWICPalette*, double, WICBitmapPaletteType) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE CanConvert(REFWICPixelFormatGUID, REFWICPixelFormatGUID, BOOL* can) override {
@@ -74,14 +77,16 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     std::atomic<ULONG> refs_{1};
 };
 
-#define DEFER(method, params, args) \
-    HRESULT STDMETHODCALLTYPE method params override { return real_->method args; }
+#define DEFER(method, params, args)                    \
+    HRESULT STDMETHODCALLTYPE method params override { \
+        return real_->method args;                     \
+    }
 class RefusingFactory final : public IWICImagingFactory {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
@@ -92,12 +97,12 @@ public:
         *converter = new RefusingConverter;
         return S_OK;
     }
-    DEFER(CreateDecoderFromFilename, (LPCWSTR a, const GUID* b, DWORD c, WICDecodeOptions d, IWICBitmapDecoder** e),
-          (a, b, c, d, e))
+    DEFER(CreateDecoderFromFilename,
+          (LPCWSTR a, const GUID* b, DWORD c, WICDecodeOptions d, IWICBitmapDecoder** e), (a, b, c, d, e))
     DEFER(CreateDecoderFromStream, (IStream * a, const GUID* b, WICDecodeOptions c, IWICBitmapDecoder** d),
           (a, b, c, d))
-    DEFER(CreateDecoderFromFileHandle, (ULONG_PTR a, const GUID* b, WICDecodeOptions c, IWICBitmapDecoder** d),
-          (a, b, c, d))
+    DEFER(CreateDecoderFromFileHandle,
+          (ULONG_PTR a, const GUID* b, WICDecodeOptions c, IWICBitmapDecoder** d), (a, b, c, d))
     DEFER(CreateComponentInfo, (REFCLSID a, IWICComponentInfo** b), (a, b))
     DEFER(CreateDecoder, (REFGUID a, const GUID* b, IWICBitmapDecoder** c), (a, b, c))
     DEFER(CreateEncoder, (REFGUID a, const GUID* b, IWICBitmapEncoder** c), (a, b, c))
@@ -108,24 +113,28 @@ public:
     DEFER(CreateStream, (IWICStream * *a), (a))
     DEFER(CreateColorContext, (IWICColorContext * *a), (a))
     DEFER(CreateColorTransformer, (IWICColorTransform * *a), (a))
-    DEFER(CreateBitmap, (UINT a, UINT b, REFWICPixelFormatGUID c, WICBitmapCreateCacheOption d, IWICBitmap** e),
+    DEFER(CreateBitmap,
+          (UINT a, UINT b, REFWICPixelFormatGUID c, WICBitmapCreateCacheOption d, IWICBitmap** e),
           (a, b, c, d, e))
-    DEFER(CreateBitmapFromSource, (IWICBitmapSource * a, WICBitmapCreateCacheOption b, IWICBitmap** c), (a, b, c))
+    DEFER(CreateBitmapFromSource, (IWICBitmapSource * a, WICBitmapCreateCacheOption b, IWICBitmap** c),
+          (a, b, c))
     DEFER(CreateBitmapFromSourceRect, (IWICBitmapSource * a, UINT b, UINT c, UINT d, UINT e, IWICBitmap** f),
           (a, b, c, d, e, f))
     DEFER(CreateBitmapFromMemory,
-          (UINT a, UINT b, REFWICPixelFormatGUID c, UINT d, UINT e, BYTE* f, IWICBitmap** g), (a, b, c, d, e, f, g))
+          (UINT a, UINT b, REFWICPixelFormatGUID c, UINT d, UINT e, BYTE* f, IWICBitmap** g),
+          (a, b, c, d, e, f, g))
     DEFER(CreateBitmapFromHBITMAP, (HBITMAP a, HPALETTE b, WICBitmapAlphaChannelOption c, IWICBitmap** d),
           (a, b, c, d))
     DEFER(CreateBitmapFromHICON, (HICON a, IWICBitmap** b), (a, b))
     DEFER(CreateComponentEnumerator, (DWORD a, DWORD b, IEnumUnknown** c), (a, b, c))
     DEFER(CreateFastMetadataEncoderFromDecoder, (IWICBitmapDecoder * a, IWICFastMetadataEncoder** b), (a, b))
-    DEFER(CreateFastMetadataEncoderFromFrameDecode, (IWICBitmapFrameDecode * a, IWICFastMetadataEncoder** b), (a, b))
+    DEFER(CreateFastMetadataEncoderFromFrameDecode, (IWICBitmapFrameDecode * a, IWICFastMetadataEncoder** b),
+          (a, b))
     DEFER(CreateQueryWriter, (REFGUID a, const GUID* b, IWICMetadataQueryWriter** c), (a, b, c))
-    DEFER(CreateQueryWriterFromReader, (IWICMetadataQueryReader * a, const GUID* b, IWICMetadataQueryWriter** c),
-          (a, b, c))
+    DEFER(CreateQueryWriterFromReader,
+          (IWICMetadataQueryReader * a, const GUID* b, IWICMetadataQueryWriter** c), (a, b, c))
 
-private:
+  private:
     IWICImagingFactory* real_ = Factory();
 };
 #undef DEFER
@@ -140,7 +149,8 @@ TEST(LoaderStepsTest, FormatOutsideBothTablesIsNotSupportedEvenForcedToRgba) {
     FakeFrame frame(Blank(GUID_WICPixelFormat24bppBGR, 4, 4).Get(), GUID_WICPixelFormat24bpp3Channels);
     for (unsigned int flags : {0u, unsigned(DirectX::WIC_LOADER_FORCE_RGBA32)}) {
         texture::TexturePlan plan;
-        EXPECT_EQ(texture::PlanTexture(Factory(), &frame, 0, flags, &plan), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED))
+        EXPECT_EQ(texture::PlanTexture(Factory(), &frame, 0, flags, &plan),
+                  HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED))
             << flags;
     }
 }

@@ -21,7 +21,8 @@ using loadertest::TempPath;
 
 std::wstring DebugName(ID3D12Resource* resource) {
     UINT size = 0;
-    if (FAILED(resource->GetPrivateData(WKPDID_D3DDebugObjectNameW, &size, nullptr)) || size == 0) return L"";
+    if (FAILED(resource->GetPrivateData(WKPDID_D3DDebugObjectNameW, &size, nullptr)) || size == 0)
+        return L"";
     std::wstring name(size / sizeof(wchar_t), L'\0');
     resource->GetPrivateData(WKPDID_D3DDebugObjectNameW, &size, name.data());
     while (!name.empty() && name.back() == L'\0') name.pop_back();
@@ -60,7 +61,8 @@ TEST(LoaderTextureTest, IsACommittedDefaultHeapTextureOfOneMip) {
 
 TEST(LoaderTextureTest, MipFlagsAskForTheFullChain) {
     SKIP_WITHOUT_MAGICK();
-    const loadertest::Loaded loaded = Load(MakeRose(TempPath("rose_mips.png")), 0, DirectX::WIC_LOADER_MIP_RESERVE);
+    const loadertest::Loaded loaded =
+        Load(MakeRose(TempPath("rose_mips.png")), 0, DirectX::WIC_LOADER_MIP_RESERVE);
     ASSERT_EQ(loaded.hr, S_OK);
     EXPECT_EQ(loaded.texture->GetDesc().MipLevels, 7);  // 70x46 down to 1x1
 }
@@ -90,7 +92,8 @@ TEST(LoaderTextureTest, MultiFrameFilesGiveTheirFirstFrame) {
     SKIP_WITHOUT_MAGICK();
     for (const char* output : {"GIF:", "TIFF:"}) {
         const std::string file = TempPath(std::string("frames.") + (output[0] == 'G' ? "gif" : "tif"));
-        wictest::MagickMake({"-size", "6x4", "xc:#FF0000", "xc:#0000FF", "xc:#00FF00", "-depth", "8", output + file});
+        wictest::MagickMake(
+            {"-size", "6x4", "xc:#FF0000", "xc:#0000FF", "xc:#00FF00", "-depth", "8", output + file});
         ComPtr<IWICBitmapDecoder> decoder;
         const std::wstring wide(file.begin(), file.end());
         ASSERT_EQ(wictest::Factory()->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
@@ -121,14 +124,14 @@ TEST(LoaderTextureTest, MemoryEntryPointDecodesTheSameAndNamesItself) {
     D3D12_SUBRESOURCE_DATA subresource{};
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     ASSERT_EQ(DirectX::LoadWICTextureFromMemoryEx(loadertest::Device(), bytes.data(), bytes.size(), 0,
-                                                  D3D12_RESOURCE_FLAG_NONE, DirectX::WIC_LOADER_DEFAULT, &texture,
-                                                  pixels, subresource, &format),
+                                                  D3D12_RESOURCE_FLAG_NONE, DirectX::WIC_LOADER_DEFAULT,
+                                                  &texture, pixels, subresource, &format),
               S_OK);
     EXPECT_EQ(format, fromFile.format);
     EXPECT_EQ(std::memcmp(pixels.get(), fromFile.pixels.get(), size_t(fromFile.subresource.SlicePitch)), 0);
     EXPECT_EQ(DebugName(texture.Get()), L"WICTextureLoader");
-    EXPECT_EQ(DirectX::LoadWICTextureFromMemoryEx(loadertest::Device(), bytes.data(), 0, 0, D3D12_RESOURCE_FLAG_NONE,
-                                                  0, &texture, pixels, subresource),
+    EXPECT_EQ(DirectX::LoadWICTextureFromMemoryEx(loadertest::Device(), bytes.data(), 0, 0,
+                                                  D3D12_RESOURCE_FLAG_NONE, 0, &texture, pixels, subresource),
               E_FAIL);
 }
 
@@ -144,9 +147,10 @@ TEST(LoaderTextureTest, UploadedTextureHoldsTheDecodedPixels) {
     const CD3DX12_HEAP_PROPERTIES uploadHeap(D3D12_HEAP_TYPE_UPLOAD);
     const CD3DX12_RESOURCE_DESC bufferDesc = CD3DX12_RESOURCE_DESC::Buffer(uploadSize);
     ComPtr<ID3D12Resource> upload;
-    ASSERT_EQ(device->CreateCommittedResource(&uploadHeap, D3D12_HEAP_FLAG_NONE, &bufferDesc,
-                                              D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&upload)),
-              S_OK);
+    ASSERT_EQ(
+        device->CreateCommittedResource(&uploadHeap, D3D12_HEAP_FLAG_NONE, &bufferDesc,
+                                        D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&upload)),
+        S_OK);
     D3D12_COMMAND_QUEUE_DESC queueDesc{};
     ComPtr<ID3D12CommandQueue> queue;
     ComPtr<ID3D12CommandAllocator> allocator;

@@ -61,7 +61,9 @@ struct SignalCase {
     DWORD type;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsoleControl : public testing::TestWithParam<SignalCase> {};
 

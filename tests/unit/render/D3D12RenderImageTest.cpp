@@ -274,9 +274,10 @@ TEST_F(D3D12RenderImageTest, PictureThatCannotBeLoadedAtStartIsReportedAndInitia
         const HANDLE handles[] = {first.handle(), second.handle()};
         testing::internal::CaptureStderr();
         EXPECT_FALSE(renderer.Initialize(2, handles, kBgra));
-        EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                    testing::MatchesRegex("Failure result -[0-9]+ in function D3D12RenderImage::LoadPipeline at "
-                                          "line [0-9]+\n"));
+        EXPECT_THAT(
+            testing::internal::GetCapturedStderr(),
+            testing::MatchesRegex("Failure result -[0-9]+ in function D3D12RenderImage::LoadPipeline at "
+                                  "line [0-9]+\n"));
     }
 }
 

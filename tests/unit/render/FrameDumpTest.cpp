@@ -154,8 +154,8 @@ TEST_F(FrameDumpTest, FileThatCannotBeOpenedIsReported) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(setup.renderer->WriteRenderTargetToBMP(file.c_str()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "D3D12Renderer::WriteRenderTargetToBMP: Failed to open frame dump file " + file + ": " + reason +
-                      "\n");
+                  "D3D12Renderer::WriteRenderTargetToBMP: Failed to open frame dump file " + file + ": " +
+                      reason + "\n");
     }
     struct stat info;
     EXPECT_NE(stat(cases[0].first.c_str(), &info), 0);

@@ -24,7 +24,8 @@ TEST(SimAcquire, OneDeviceHoldsTheDisplayUntilItIsReleased) {
 
     DisplayEntry unknown = Entry(0x1234);
     EXPECT_EQ(driver.DmAcquireDisplay(kVendor, rig.device.Get(), &unknown), sim::kStatusInvalidDisplay);
-    EXPECT_EQ(driver.DmAcquireDisplay(kVendor + 1, rig.device.Get(), &rig.display), sim::kStatusInvalidDisplay);
+    EXPECT_EQ(driver.DmAcquireDisplay(kVendor + 1, rig.device.Get(), &rig.display),
+              sim::kStatusInvalidDisplay);
     EXPECT_EQ(driver.DmAcquireDisplay(kVendor, nullptr, &rig.display), sim::kStatusInvalidArgument);
     EXPECT_EQ(driver.DmAcquireDisplay(kVendor, rig.queue.Get(), &rig.display), sim::kStatusInvalidArgument)
         << "not a device";
@@ -85,7 +86,8 @@ TEST(SimAcquire, UnpluggedDisplaysAndDevicesOfAnotherGpuAreRefused) {
     ASSERT_TRUE(rig.ready());
     DisplayEntry second = Entry(0x9002), unplugged = Entry(0x9003);
     EXPECT_EQ(rig.driver().DmAcquireDisplay(kVendor, rig.device.Get(), &second), sim::kStatusInvalidArgument);
-    EXPECT_EQ(rig.driver().DmAcquireDisplay(kVendor, rig.device.Get(), &unplugged), sim::kStatusInvalidDisplay);
+    EXPECT_EQ(rig.driver().DmAcquireDisplay(kVendor, rig.device.Get(), &unplugged),
+              sim::kStatusInvalidDisplay);
 }
 
 TEST(SimDisplayEvents, CanBeTurnedOffInTheConfiguration) {
@@ -96,7 +98,8 @@ TEST(SimDisplayEvents, CanBeTurnedOffInTheConfiguration) {
         bool presentOff = std::string(key) == "presentEvent";
         EXPECT_EQ(rig.driver().DmGetPresentEvent(&rig.display, &present),
                   presentOff ? sim::kStatusNotSupported : 0);
-        EXPECT_EQ(rig.driver().DmGetVsyncEvent(&rig.display, &vsync), presentOff ? 0 : sim::kStatusNotSupported);
+        EXPECT_EQ(rig.driver().DmGetVsyncEvent(&rig.display, &vsync),
+                  presentOff ? 0 : sim::kStatusNotSupported);
     }
 }
 

@@ -49,7 +49,8 @@ TEST(CaptureSettings, WantsFirstThenEveryNth) {
     const CaptureSettings settings{"out", 3, 5};
     std::vector<uint64_t> wanted;
     for (uint64_t seq = 1; seq <= 15; ++seq)
-        if (settings.Wants(seq)) wanted.push_back(seq);
+        if (settings.Wants(seq))
+            wanted.push_back(seq);
     EXPECT_EQ(wanted, (std::vector<uint64_t>{5, 8, 11, 14}));
 }
 
@@ -59,12 +60,20 @@ TEST(FrameRgb, EveryFormatGivesTheSameColours) {
         DXGI_FORMAT format;
         std::vector<uint8_t> two;  // two pixels
     };
-    auto le32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
-    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
+    auto le32 = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     // Half floats: 1.0 = 0x3C00, 0.5 = 0x3800, 0 = 0, 2.0 (clamped) = 0x4000, -1.0 (clamped) = 0xBC00.
     auto halves = [](std::initializer_list<uint16_t> v) {
         std::vector<uint8_t> out;
-        for (uint16_t h : v) { out.push_back(uint8_t(h)); out.push_back(uint8_t(h >> 8)); }
+        for (uint16_t h : v) {
+            out.push_back(uint8_t(h));
+            out.push_back(uint8_t(h >> 8));
+        }
         return out;
     };
     const Case cases[] = {
@@ -72,7 +81,8 @@ TEST(FrameRgb, EveryFormatGivesTheSameColours) {
         {DXGI_FORMAT_B8G8R8X8_UNORM, {0, 0, 255, 7, 64, 128, 255, 0}},
         {DXGI_FORMAT_R8G8B8A8_UNORM, {255, 0, 0, 255, 255, 128, 64, 9}},
         {DXGI_FORMAT_R10G10B10A2_UNORM, join(le32(1023u | 3u << 30), le32(1023u | 514u << 10 | 257u << 20))},
-        {DXGI_FORMAT_R16G16B16A16_FLOAT, join(halves({0x3C00, 0, 0xBC00, 0x3C00}), halves({0x4000, 0x3802, 0x3404, 0}))},
+        {DXGI_FORMAT_R16G16B16A16_FLOAT,
+         join(halves({0x3C00, 0, 0xBC00, 0x3C00}), halves({0x4000, 0x3802, 0x3404, 0}))},
     };
     for (const Case& c : cases) {
         // Rows of two pixels padded to 32 bytes; the second row repeats the first.

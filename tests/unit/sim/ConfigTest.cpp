@@ -342,9 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Errors the JSON library raises other than syntax errors, and values too big to quote whole.
         BadConfigCase{"NumberBeyondDouble", R"({"gpus":[{"luid":{"low":1e999}}]})", "byte 29",
                       "JSON parse error: number overflow parsing '1e999'"},
-        BadConfigCase{"NestedTooDeep", R"({"displays":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        BadConfigCase{"NestedTooDeep",
+                      R"({"displays":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
                       "byte 44", "JSON parse error: nested deeper than 32 levels"},
-        BadConfigCase{"LongUnknownKeyQuotedShort", R"({"directMode": {")" + std::string(5000, 'k') + R"(": 1}})",
+        BadConfigCase{"LongUnknownKeyQuotedShort",
+                      R"({"directMode": {")" + std::string(5000, 'k') + R"(": 1}})",
                       "/directMode/" + std::string(40, 'k') + "...", "unknown key"},
         BadConfigCase{"LongBadNumberQuotedShort",
                       R"({"displays": [{"vendorId": "0x)" + std::string(1 << 20, 'Z') + R"("}]})",
@@ -388,7 +390,8 @@ TEST(SimConfig, OnlyRegularFilesOfBoundedSizeAreRead) {
     }
     EXPECT_THAT(fifo.reports(),
                 testing::ElementsAre("zvapi-sim: " + *fifo.configPath + ": cannot read: not a regular file"));
-    EXPECT_THAT(device.reports(), testing::ElementsAre("zvapi-sim: /dev/zero: cannot read: not a regular file"));
+    EXPECT_THAT(device.reports(),
+                testing::ElementsAre("zvapi-sim: /dev/zero: cannot read: not a regular file"));
     EXPECT_THAT(huge.reports(), testing::ElementsAre("zvapi-sim: " + *huge.configPath +
                                                      ": cannot read: larger than 4194304 bytes"));
 }

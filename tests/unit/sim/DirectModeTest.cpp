@@ -90,8 +90,9 @@ TEST(SimDirectMode, UnwritableStateFailsTheSwitchAndChangesNothing) {
     EXPECT_EQ(driver.DmDisable(kVendor, 0), sim::kStatusError);
     EXPECT_THAT(ListedIds(driver), testing::ElementsAre(kDefaultDisplayId));
     // Told on standard error, not only in the trace.
-    EXPECT_THAT(sim.reports(), testing::Contains(testing::StartsWith(
-                                   "zvapi-sim: cannot save the direct-mode setting: " + sim.dir.file("file"))));
+    EXPECT_THAT(sim.reports(),
+                testing::Contains(testing::StartsWith("zvapi-sim: cannot save the direct-mode setting: " +
+                                                      sim.dir.file("file"))));
 }
 
 TEST(SimDirectMode, StateFileThatIsNoRegularFileIsIgnoredWithoutWaiting) {
@@ -99,9 +100,10 @@ TEST(SimDirectMode, StateFileThatIsNoRegularFileIsIgnoredWithoutWaiting) {
     std::filesystem::create_directories(std::filesystem::path(sim.statePath).parent_path());
     ASSERT_EQ(mkfifo(sim.statePath.c_str(), 0600), 0);  // no writer: opening it to read would block
     EXPECT_THAT(ListedIds(sim.driver()), testing::ElementsAre(kDefaultDisplayId));
-    EXPECT_THAT(sim.reports(), testing::ElementsAre("zvapi-sim: " + sim.statePath +
-                                                    ": state file ignored (not a regular file); starting from "
-                                                    "the configured direct-mode setting"));
+    EXPECT_THAT(sim.reports(),
+                testing::ElementsAre("zvapi-sim: " + sim.statePath +
+                                     ": state file ignored (not a regular file); starting from "
+                                     "the configured direct-mode setting"));
 }
 
 // Each driver stands for a process that read the state at start-up; every change starts from what

@@ -106,9 +106,10 @@ TEST(SimPresentEvents, DeviceRemovedRemovesTheAcquirersDevice) {
             removals.push_back(line["event"]);
         }
     }
-    EXPECT_THAT(removals, testing::ElementsAre(json{
-                              {"type", "deviceRemoved"}, {"display", 0}, {"displayId", kDefaultDisplayId},
-                              {"devicesRemoved", 1}}));
+    EXPECT_THAT(removals, testing::ElementsAre(json{{"type", "deviceRemoved"},
+                                                    {"display", 0},
+                                                    {"displayId", kDefaultDisplayId},
+                                                    {"devicesRemoved", 1}}));
 }
 
 }  // namespace

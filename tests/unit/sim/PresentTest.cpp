@@ -207,7 +207,8 @@ ZvStatus QueuedAfterSetMode(DisplayRig& rig, ZvSurfaceHandle surface) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimPresentRefusal,
     testing::Values(
-        Refusal{"NoModeSet", [](DisplayRig& rig, ZvSurfaceHandle s) { return rig.Present(s, ZV_PRESENT_TYPE_QUEUED); },
+        Refusal{"NoModeSet",
+                [](DisplayRig& rig, ZvSurfaceHandle s) { return rig.Present(s, ZV_PRESENT_TYPE_QUEUED); },
                 sim::kStatusModeNotSet},
         Refusal{"UnknownSurface",
                 [](DisplayRig& rig, ZvSurfaceHandle s) { return QueuedAfterSetMode(rig, s + 100); },
@@ -241,9 +242,11 @@ TEST(SimPresentArguments, AreCheckedBeforeAnythingIsDone) {
                   sim::kStatusInvalidArgument)
             << type;
     }
-    EXPECT_EQ(driver.DmPresentSurface(&rig.display, surface, 1, nullptr, nullptr), sim::kStatusInvalidArgument);
+    EXPECT_EQ(driver.DmPresentSurface(&rig.display, surface, 1, nullptr, nullptr),
+              sim::kStatusInvalidArgument);
     EXPECT_EQ(driver.DmPresentSurface(&rig.display, surface, 2, queue, nullptr), sim::kStatusInvalidArgument);
-    EXPECT_EQ(driver.DmPresentSurface(&rig.display, surface, 2, queue, rig.list.Get()), sim::kStatusInvalidArgument)
+    EXPECT_EQ(driver.DmPresentSurface(&rig.display, surface, 2, queue, rig.list.Get()),
+              sim::kStatusInvalidArgument)
         << "a queued present needs an open list";
     EXPECT_EQ(rig.Summary()["presents"], 0);
 }

@@ -28,7 +28,8 @@ TEST(SimVblankClock, CountsReachNExactlyAtVblankN) {
         for (uint64_t n : {1ull, 2ull, 3ull, 1001ull, 777'777ull, 30'000'000ull}) {
             sim::Clock::time_point at = clock.Deadline(n);
             EXPECT_EQ(clock.CountAt(at), n) << rate.numerator << "/" << rate.denominator << " n=" << n;
-            EXPECT_EQ(clock.CountAt(at - 1ns), n - 1) << rate.numerator << "/" << rate.denominator << " n=" << n;
+            EXPECT_EQ(clock.CountAt(at - 1ns), n - 1)
+                << rate.numerator << "/" << rate.denominator << " n=" << n;
         }
     }
 }
@@ -37,7 +38,8 @@ TEST(SimVblankClock, WholeSecondsFallOnWholeVblanks) {
     const sim::Clock::time_point start = std::chrono::steady_clock::now();
     EXPECT_EQ(sim::VblankClock(start, 90, 1).Deadline(90 * 86400), start + 86400s);
     EXPECT_EQ(sim::VblankClock(start, 60000, 1001).Deadline(60000 * 100), start + 100100s);
-    EXPECT_EQ(sim::VblankClock(start, 90, 1).Deadline(1), start + 11111112ns) << "rounded up to the nanosecond";
+    EXPECT_EQ(sim::VblankClock(start, 90, 1).Deadline(1), start + 11111112ns)
+        << "rounded up to the nanosecond";
 }
 
 TEST(SimCrc32, IsTheCommonCrc32AndContinues) {

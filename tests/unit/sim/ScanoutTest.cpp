@@ -92,10 +92,12 @@ TEST_F(SimScanout, SinksSeeTheFrameAsItLatchedWhileTheGpuWaitsToDrawOverIt) {
     ASSERT_EQ(rig.queue->Signal(fence.Get(), 1), S_OK);
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(fence->SetEventOnCompletion(1, done), S_OK);
-    EXPECT_EQ(WaitForSingleObject(done, 100), static_cast<DWORD>(WAIT_TIMEOUT)) << "drew over a frame being read";
+    EXPECT_EQ(WaitForSingleObject(done, 100), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "drew over a frame being read";
 
     gate->Open();
-    EXPECT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0) << "the surface was let go once the sinks were done";
+    EXPECT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0)
+        << "the surface was let go once the sinks were done";
     CloseHandle(done);
     EXPECT_THAT(gate->firstPixels(), testing::ElementsAre(kRedBgra));
     ASSERT_EQ(rig.Scanouts().size(), 1u);

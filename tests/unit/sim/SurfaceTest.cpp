@@ -67,39 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimModeRecord,
     testing::Combine(
         testing::Values(ModeOp::CreateSurface, ModeOp::SetMode),
-        testing::Values(
-            ModeCase{"AsListed", [](ZV_DIRECT_MODE_INFO&) {}, 0},
-            ModeCase{"RefreshLeftOut", [](ZV_DIRECT_MODE_INFO& m) { m.refreshRate1 = m.refreshRate2 = 0; }, 0},
-            ModeCase{"RefreshAsAnEqualFraction",
-                     [](ZV_DIRECT_MODE_INFO& m) {
-                         m.refreshRate1 = 180;
-                         m.refreshRate2 = 2;
-                     },
-                     0},
-            ModeCase{"RefreshNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.refreshRate1 = 60; },
-                     sim::kStatusModeNotFound},
-            ModeCase{"SizeNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.width = 65; }, sim::kStatusModeNotFound},
-            ModeCase{"FormatNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.format = 20; },
-                     sim::kStatusModeNotFound},
-            ModeCase{"VersionTwoOfTheWrongSize", [](ZV_DIRECT_MODE_INFO& m) { m.version = ZvRecordVersion(44, 2); },
-                     sim::kStatusVersionNotSupported},
-            ModeCase{"VersionOneIgnoresWhatFollowsIt",
-                     [](ZV_DIRECT_MODE_INFO& m) {
-                         m.version = ZV_DIRECT_MODE_INFO_VER1;
-                         Dsc(m, 0x99, 3);
-                     },
-                     0},
-            ModeCase{"DscOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x11, 4); }, 0},
-            ModeCase{"DscVersionNotOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x12, 4); },
-                     sim::kStatusInvalidArgument},
-            ModeCase{"DscSliceCountNotOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x11, 8); },
-                     sim::kStatusInvalidArgument},
-            ModeCase{"DscFieldsIgnoredWhileDisabled",
-                     [](ZV_DIRECT_MODE_INFO& m) {
-                         Dsc(m, 0x99, 3);
-                         m.dscEnabled = 0;
-                     },
-                     0})),
+        testing::Values(ModeCase{"AsListed", [](ZV_DIRECT_MODE_INFO&) {}, 0},
+                        ModeCase{"RefreshLeftOut",
+                                 [](ZV_DIRECT_MODE_INFO& m) { m.refreshRate1 = m.refreshRate2 = 0; }, 0},
+                        ModeCase{"RefreshAsAnEqualFraction",
+                                 [](ZV_DIRECT_MODE_INFO& m) {
+                                     m.refreshRate1 = 180;
+                                     m.refreshRate2 = 2;
+                                 },
+                                 0},
+                        ModeCase{"RefreshNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.refreshRate1 = 60; },
+                                 sim::kStatusModeNotFound},
+                        ModeCase{"SizeNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.width = 65; },
+                                 sim::kStatusModeNotFound},
+                        ModeCase{"FormatNotOffered", [](ZV_DIRECT_MODE_INFO& m) { m.format = 20; },
+                                 sim::kStatusModeNotFound},
+                        ModeCase{"VersionTwoOfTheWrongSize",
+                                 [](ZV_DIRECT_MODE_INFO& m) { m.version = ZvRecordVersion(44, 2); },
+                                 sim::kStatusVersionNotSupported},
+                        ModeCase{"VersionOneIgnoresWhatFollowsIt",
+                                 [](ZV_DIRECT_MODE_INFO& m) {
+                                     m.version = ZV_DIRECT_MODE_INFO_VER1;
+                                     Dsc(m, 0x99, 3);
+                                 },
+                                 0},
+                        ModeCase{"DscOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x11, 4); }, 0},
+                        ModeCase{"DscVersionNotOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x12, 4); },
+                                 sim::kStatusInvalidArgument},
+                        ModeCase{"DscSliceCountNotOffered", [](ZV_DIRECT_MODE_INFO& m) { Dsc(m, 0x11, 8); },
+                                 sim::kStatusInvalidArgument},
+                        ModeCase{"DscFieldsIgnoredWhileDisabled",
+                                 [](ZV_DIRECT_MODE_INFO& m) {
+                                     Dsc(m, 0x99, 3);
+                                     m.dscEnabled = 0;
+                                 },
+                                 0})),
     [](const testing::TestParamInfo<std::tuple<ModeOp, ModeCase>>& info) {
         return std::string(std::get<0>(info.param) == ModeOp::CreateSurface ? "CreateSurface_" : "SetMode_") +
                std::get<1>(info.param).name;
@@ -216,7 +218,8 @@ TEST(SimSurface, AFormatWithoutASurfaceFormatIsRefused) {
     ZV_DIRECT_MODE_INFO mode = rig.ModeRecord(6);
     ZvSurfaceHandle surface = 0;
     HANDLE shared = nullptr;
-    EXPECT_EQ(rig.driver().DmCreateSurface(&rig.display, &mode, &surface, &shared), sim::kStatusInvalidArgument);
+    EXPECT_EQ(rig.driver().DmCreateSurface(&rig.display, &mode, &surface, &shared),
+              sim::kStatusInvalidArgument);
     EXPECT_EQ(rig.driver().DmSetMode(&rig.display, &mode), 0) << "the mode itself exists";
 }
 

@@ -70,12 +70,11 @@ TEST(SimTrace, EveryOperationWritesOneLineWithArgumentsAndStatus) {
                                             {"status", sim::kStatusInvalidArgument},
                                             {"which", 0},
                                             {"displayId", kDefaultDisplayId}}));
-    EXPECT_EQ(withoutStamp(lines[6]),
-              json({{"op", "dmPresentSurface"},
-                    {"status", sim::kStatusInvalidArgument},
-                    {"displayId", kDefaultDisplayId},
-                    {"surface", 7},
-                    {"type", 3}}));
+    EXPECT_EQ(withoutStamp(lines[6]), json({{"op", "dmPresentSurface"},
+                                            {"status", sim::kStatusInvalidArgument},
+                                            {"displayId", kDefaultDisplayId},
+                                            {"surface", 7},
+                                            {"type", 3}}));
 }
 
 TEST(SimTrace, DeliveredCallbacksAndRemovedDevicesWriteEventLines) {

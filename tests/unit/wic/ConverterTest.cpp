@@ -14,10 +14,11 @@ namespace {
 using wictest::ComPtr;
 using wictest::Factory;
 
-ComPtr<IWICBitmap> Bitmap(const GUID& format, UINT width, UINT height, std::vector<uint8_t> bytes, UINT stride) {
+ComPtr<IWICBitmap> Bitmap(const GUID& format, UINT width, UINT height, std::vector<uint8_t> bytes,
+                          UINT stride) {
     ComPtr<IWICBitmap> bitmap;
-    EXPECT_EQ(Factory()->CreateBitmapFromMemory(width, height, format, stride, UINT(bytes.size()), bytes.data(),
-                                                &bitmap),
+    EXPECT_EQ(Factory()->CreateBitmapFromMemory(width, height, format, stride, UINT(bytes.size()),
+                                                bytes.data(), &bitmap),
               S_OK);
     return bitmap;
 }
@@ -124,14 +125,18 @@ uint16_t H(float v) {
 
 TEST(ConverterTest, ConvertsThePairsNoDecoderProduces) {
     const ValueCase cases[] = {
-        {"gray_fixed16", GUID_WICPixelFormat16bppGrayFixedPoint, Bytes16({0x3000}), GUID_WICPixelFormat16bppGrayHalf,
-         Bytes16({H(1.5f)})},
-        {"gray_fixed32", GUID_WICPixelFormat32bppGrayFixedPoint, Bytes32({0x00800000}), GUID_WICPixelFormat32bppGrayFloat,
-         Floats({0.5f})},
+        {"gray_fixed16", GUID_WICPixelFormat16bppGrayFixedPoint, Bytes16({0x3000}),
+         GUID_WICPixelFormat16bppGrayHalf, Bytes16({H(1.5f)})},
+        {"gray_fixed32", GUID_WICPixelFormat32bppGrayFixedPoint, Bytes32({0x00800000}),
+         GUID_WICPixelFormat32bppGrayFloat, Floats({0.5f})},
         {"bgr101010", GUID_WICPixelFormat32bppBGR101010, Bytes32({1023u | 0u << 10 | 512u << 20}),
          GUID_WICPixelFormat32bppRGBA1010102, Bytes32({512u | 0u << 10 | 1023u << 20 | 3u << 30})},
         {"rgb24", GUID_WICPixelFormat24bppRGB, {10, 20, 30}, GUID_WICPixelFormat32bppRGBA, {10, 20, 30, 255}},
-        {"prgba32", GUID_WICPixelFormat32bppPRGBA, {30, 90, 0, 120}, GUID_WICPixelFormat32bppRGBA, {64, 191, 0, 120}},
+        {"prgba32",
+         GUID_WICPixelFormat32bppPRGBA,
+         {30, 90, 0, 120},
+         GUID_WICPixelFormat32bppRGBA,
+         {64, 191, 0, 120}},
         {"bgr48", GUID_WICPixelFormat48bppBGR, Bytes16({1, 2, 3}), GUID_WICPixelFormat64bppRGBA,
          Bytes16({3, 2, 1, 0xFFFF})},
         {"bgra64", GUID_WICPixelFormat64bppBGRA, Bytes16({1, 2, 3, 4}), GUID_WICPixelFormat64bppRGBA,
@@ -152,13 +157,17 @@ TEST(ConverterTest, ConvertsThePairsNoDecoderProduces) {
          GUID_WICPixelFormat64bppRGBAHalf, Bytes16({H(0.5f), H(0.25f), 0, H(0.5f)})},
         {"rgb128_float", GUID_WICPixelFormat128bppRGBFloat, Floats({2.0f, -1.0f, 0.5f, 9.0f}),
          GUID_WICPixelFormat128bppRGBAFloat, Floats({2.0f, -1.0f, 0.5f, 1.0f})},
-        {"rgba128_fixed", GUID_WICPixelFormat128bppRGBAFixedPoint, Bytes32({0x01000000, 0x00400000, 0, 0x00800000}),
-         GUID_WICPixelFormat128bppRGBAFloat, Floats({1.0f, 0.25f, 0.0f, 0.5f})},
+        {"rgba128_fixed", GUID_WICPixelFormat128bppRGBAFixedPoint,
+         Bytes32({0x01000000, 0x00400000, 0, 0x00800000}), GUID_WICPixelFormat128bppRGBAFloat,
+         Floats({1.0f, 0.25f, 0.0f, 0.5f})},
         {"rgb128_fixed", GUID_WICPixelFormat128bppRGBFixedPoint, Bytes32({0x02000000, 0, 0xFF000000u, 7}),
          GUID_WICPixelFormat128bppRGBAFloat, Floats({2.0f, 0.0f, -1.0f, 1.0f})},
         {"rgb96_fixed", GUID_WICPixelFormat96bppRGBFixedPoint, Bytes32({0x01800000, 0, 0x00100000}),
          GUID_WICPixelFormat96bppRGBFloat, Floats({1.5f, 0.0f, 0.0625f})},
-        {"rgbe", GUID_WICPixelFormat32bppRGBE, {128, 64, 0, 129}, GUID_WICPixelFormat128bppRGBAFloat,
+        {"rgbe",
+         GUID_WICPixelFormat32bppRGBE,
+         {128, 64, 0, 129},
+         GUID_WICPixelFormat128bppRGBAFloat,
          Floats({1.0f, 0.5f, 0.0f, 1.0f})},
         {"prgba128", GUID_WICPixelFormat128bppPRGBAFloat, Floats({0.25f, 0.5f, 0.0f, 0.5f}),
          GUID_WICPixelFormat128bppRGBAFloat, Floats({0.5f, 1.0f, 0.0f, 0.5f})},
@@ -167,8 +176,15 @@ TEST(ConverterTest, ConvertsThePairsNoDecoderProduces) {
          Bytes16({1, 2, 3, 0xFFFF})},
         {"bgr555", GUID_WICPixelFormat16bppBGR555, Bytes16({0x7C1F}), GUID_WICPixelFormat16bppBGRA5551,
          Bytes16({0xFC1F})},
-        {"cmyk32", GUID_WICPixelFormat32bppCMYK, {0, 255, 128, 51}, GUID_WICPixelFormat32bppRGBA, {204, 0, 102, 255}},
-        {"cmyka40", GUID_WICPixelFormat40bppCMYKAlpha, {255, 0, 0, 0, 9}, GUID_WICPixelFormat32bppRGBA,
+        {"cmyk32",
+         GUID_WICPixelFormat32bppCMYK,
+         {0, 255, 128, 51},
+         GUID_WICPixelFormat32bppRGBA,
+         {204, 0, 102, 255}},
+        {"cmyka40",
+         GUID_WICPixelFormat40bppCMYKAlpha,
+         {255, 0, 0, 0, 9},
+         GUID_WICPixelFormat32bppRGBA,
          {0, 255, 255, 9}},
     };
     for (const ValueCase& c : cases) {
@@ -227,9 +243,10 @@ TEST(ConverterTest, IndexedSourceUsesItsPaletteAndRectanglesPick) {
 
     ComPtr<IWICFormatConverter> converter;
     ASSERT_EQ(Factory()->CreateFormatConverter(&converter), S_OK);
-    ASSERT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeErrorDiffusion,
-                                    nullptr, 0.0, WICBitmapPaletteTypeMedianCut),
-              S_OK);
+    ASSERT_EQ(
+        converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeErrorDiffusion,
+                              nullptr, 0.0, WICBitmapPaletteTypeMedianCut),
+        S_OK);
     // Pixels 1 and 2 of the second row: indices 2 and 1.
     const WICRect rect = {1, 1, 2, 1};
     uint8_t out[8];
@@ -244,18 +261,18 @@ TEST(ConverterTest, KeepsTheComContract) {
     WICPixelFormatGUID format;
     EXPECT_EQ(converter->GetPixelFormat(&format), WINCODEC_ERR_NOTINITIALIZED);
     ComPtr<IWICBitmap> bitmap = Bitmap(GUID_WICPixelFormat24bppBGR, 2, 2, std::vector<uint8_t>(12, 9), 6);
-    EXPECT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat8bppIndexed, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                    WICBitmapPaletteTypeCustom),
+    EXPECT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat8bppIndexed, WICBitmapDitherTypeNone,
+                                    nullptr, 0.0, WICBitmapPaletteTypeCustom),
               WINCODEC_ERR_UNSUPPORTEDOPERATION);
-    ASSERT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                    WICBitmapPaletteTypeCustom),
+    ASSERT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                                    nullptr, 0.0, WICBitmapPaletteTypeCustom),
               S_OK);
-    EXPECT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                    WICBitmapPaletteTypeCustom),
+    EXPECT_EQ(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                                    nullptr, 0.0, WICBitmapPaletteTypeCustom),
               WINCODEC_ERR_WRONGSTATE);
     uint8_t out[16];
-    EXPECT_EQ(converter->CopyPixels(nullptr, 7, 16, out), E_INVALIDARG);                       // stride < row
-    EXPECT_EQ(converter->CopyPixels(nullptr, 8, 15, out), WINCODEC_ERR_INSUFFICIENTBUFFER);   // buffer short
+    EXPECT_EQ(converter->CopyPixels(nullptr, 7, 16, out), E_INVALIDARG);                     // stride < row
+    EXPECT_EQ(converter->CopyPixels(nullptr, 8, 15, out), WINCODEC_ERR_INSUFFICIENTBUFFER);  // buffer short
     const WICRect outside = {1, 1, 2, 1};
     EXPECT_EQ(converter->CopyPixels(&outside, 8, 16, out), E_INVALIDARG);
 }

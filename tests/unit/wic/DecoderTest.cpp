@@ -41,7 +41,8 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
         for (uint32_t v : {s.headerSize, uint32_t(s.width), uint32_t(s.height)}) wictest::PutLe32(info, v);
         wictest::PutLe16(info, 1);
         wictest::PutLe16(info, s.bitCount);
-        for (uint32_t v : {s.compression, 0u, 0u, 0u, uint32_t(s.palette.size()), 0u}) wictest::PutLe32(info, v);
+        for (uint32_t v : {s.compression, 0u, 0u, 0u, uint32_t(s.palette.size()), 0u})
+            wictest::PutLe32(info, v);
         if (s.headerSize > 40) {
             for (uint32_t m : s.masks) wictest::PutLe32(info, m);
             info.resize(s.headerSize, 0);
@@ -53,7 +54,8 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
         info.push_back(uint8_t(c));
         info.push_back(uint8_t(c >> 8));
         info.push_back(uint8_t(c >> 16));
-        if (s.headerSize != 12) info.push_back(0);
+        if (s.headerSize != 12)
+            info.push_back(0);
     }
     std::vector<uint8_t> file = {'B', 'M'};
     wictest::PutLe32(file, uint32_t(14 + info.size() + s.pixels.size()));
@@ -79,23 +81,44 @@ TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
     };
     const Case cases[] = {
         // Core header, 24-bit, stored bottom-up: rows come back swapped.
-        {"core_24", {12, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, GUID_WICPixelFormat24bppBGR, {4, 5, 6, 1, 2, 3}},
+        {"core_24",
+         {12, 1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}},
+         GUID_WICPixelFormat24bppBGR,
+         {4, 5, 6, 1, 2, 3}},
         // Negative height: stored top-down.
-        {"top_down_24", {40, 1, -2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, GUID_WICPixelFormat24bppBGR,
+        {"top_down_24",
+         {40, 1, -2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}},
+         GUID_WICPixelFormat24bppBGR,
          {1, 2, 3, 4, 5, 6}},
-        {"indexed_2bit", {40, 5, 1, 2, 0, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}, {}, {0x1B, 0x40, 0, 0}},
-         GUID_WICPixelFormat2bppIndexed, {0x1B, 0x40}},
-        {"v5_32bit_rgb", {124, 1, 1, 32, 0, {}, {}, {1, 2, 3, 4}}, GUID_WICPixelFormat32bppBGRA, {1, 2, 3, 4}},
-        {"bitfields_565_in_v3", {56, 1, 1, 16, 3, {}, {0xF800, 0x07E0, 0x001F, 0}, {0x34, 0x12, 0, 0}},
-         GUID_WICPixelFormat16bppBGR565, {0x34, 0x12}},
-        {"bitfields_555_after_info", {40, 1, 1, 16, 3, {}, {0x7C00, 0x03E0, 0x001F}, {0x34, 0x12, 0, 0}},
-         GUID_WICPixelFormat16bppBGR555, {0x34, 0x12}},
+        {"indexed_2bit",
+         {40, 5, 1, 2, 0, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}, {}, {0x1B, 0x40, 0, 0}},
+         GUID_WICPixelFormat2bppIndexed,
+         {0x1B, 0x40}},
+        {"v5_32bit_rgb",
+         {124, 1, 1, 32, 0, {}, {}, {1, 2, 3, 4}},
+         GUID_WICPixelFormat32bppBGRA,
+         {1, 2, 3, 4}},
+        {"bitfields_565_in_v3",
+         {56, 1, 1, 16, 3, {}, {0xF800, 0x07E0, 0x001F, 0}, {0x34, 0x12, 0, 0}},
+         GUID_WICPixelFormat16bppBGR565,
+         {0x34, 0x12}},
+        {"bitfields_555_after_info",
+         {40, 1, 1, 16, 3, {}, {0x7C00, 0x03E0, 0x001F}, {0x34, 0x12, 0, 0}},
+         GUID_WICPixelFormat16bppBGR555,
+         {0x34, 0x12}},
         // RLE8: a run of 2 of index 1, a delta of (1, 0), a literal of 1 pixel (index 2), end of line;
         // second line: end of bitmap. Unset pixels stay zero. Bottom-up.
         {"rle8",
-         {40, 4, 2, 8, 1, {0x000000, 0x112233, 0x445566}, {}, {2, 1, 0, 2, 1, 0, 0, 3, 2, 0, 0, 0, 0, 0, 0, 1}},
+         {40,
+          4,
+          2,
+          8,
+          1,
+          {0x000000, 0x112233, 0x445566},
+          {},
+          {2, 1, 0, 2, 1, 0, 0, 3, 2, 0, 0, 0, 0, 0, 0, 1}},
          GUID_WICPixelFormat32bppBGR,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         {0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0,    0,    0,    0,
           0x33, 0x22, 0x11, 0xFF, 0x33, 0x22, 0x11, 0xFF, 0, 0, 0, 0, 0x66, 0x55, 0x44, 0xFF}},
     };
     for (const Case& c : cases) {
@@ -113,7 +136,8 @@ TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
         HRESULT expected;
     } cases[] = {
         {"odd_header_size", {44, 1, 1, 24, 0, {}, {}, {0, 0, 0, 0}}, WINCODEC_ERR_BADHEADER},
-        {"odd_masks", {40, 1, 1, 16, 3, {}, {0x0F00, 0x00F0, 0x000F}, {0, 0, 0, 0}},
+        {"odd_masks",
+         {40, 1, 1, 16, 3, {}, {0x0F00, 0x00F0, 0x000F}, {0, 0, 0, 0}},
          WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT},
         {"jpeg_inside", {40, 1, 1, 24, 4, {}, {}, {0, 0, 0, 0}}, WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT},
         {"zero_width", {40, 0, 1, 24, 0, {}, {}, {0, 0, 0, 0}}, WINCODEC_ERR_BADHEADER},
@@ -122,7 +146,8 @@ TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
     };
     for (const auto& c : cases) {
         Decoded decoded;
-        EXPECT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.fileDesc), &decoded), c.expected) << c.name;
+        EXPECT_EQ(DecodeBytes(std::string(c.name) + ".bmp", MakeBmp(c.fileDesc), &decoded), c.expected)
+            << c.name;
     }
 }
 
@@ -149,7 +174,8 @@ TEST(PngDecoderTest, InterlacedEqualsProgressive) {
         for (uint32_t i = 0; i < (1u << depth); ++i) fileDesc.palette.push_back(i * 0x030201);
         fileDesc.rowMaker = [=](uint32_t y, uint8_t* row) {
             for (size_t i = 0; i < size_t(13 * depth + 7) / 8; ++i) row[i] = uint8_t(y * 31 + i * 17);
-            if ((13 * depth) % 8) row[(13 * depth) / 8] &= uint8_t(0xFF << (8 - (13 * depth) % 8));
+            if ((13 * depth) % 8)
+                row[(13 * depth) / 8] &= uint8_t(0xFF << (8 - (13 * depth) % 8));
         };
         const std::string plain = Temp("plain.png"), interlaced = Temp("adam7.png");
         wictest::WritePng(plain, fileDesc);
@@ -165,7 +191,8 @@ TEST(PngDecoderTest, InterlacedEqualsProgressive) {
 std::string Query(IWICBitmapFrameDecode* frame, const wchar_t* name, HRESULT* hr, PROPVARIANT* value) {
     ComPtr<IWICMetadataQueryReader> reader;
     *hr = frame->GetMetadataQueryReader(&reader);
-    if (FAILED(*hr)) return "no reader";
+    if (FAILED(*hr))
+        return "no reader";
     *hr = reader->GetMetadataByName(name, value);
     return "";
 }
@@ -256,8 +283,8 @@ TEST(FrameTest, GifFramesKeepTheirOwnSize) {
     wictest::MagickMake({"-size", "8x6", "xc:red", "(", "-size", "3x2", "xc:blue", ")", gif});
     ComPtr<IWICBitmapDecoder> decoder;
     const std::wstring wide(gif.begin(), gif.end());
-    ASSERT_EQ(Factory()->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                   &decoder),
+    ASSERT_EQ(Factory()->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
+                                                   WICDecodeMetadataCacheOnDemand, &decoder),
               S_OK);
     UINT count = 0;
     ASSERT_EQ(decoder->GetFrameCount(&count), S_OK);
@@ -314,7 +341,9 @@ TEST(StreamTest, DecoderFromMemoryMatchesTheFile) {
     ASSERT_EQ(Factory()->CreateStream(&stream), S_OK);
     ASSERT_EQ(stream->InitializeFromMemory(bytes.data(), DWORD(bytes.size())), S_OK);
     ComPtr<IWICBitmapDecoder> decoder;
-    ASSERT_EQ(Factory()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder), S_OK);
+    ASSERT_EQ(
+        Factory()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder),
+        S_OK);
     GUID container;
     decoder->GetContainerFormat(&container);
     EXPECT_TRUE(container == GUID_ContainerFormatPng);

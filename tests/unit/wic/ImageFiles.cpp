@@ -16,13 +16,20 @@ void WritePng(const std::string& file, const PngSpec& fileDesc) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     ASSERT_NE(ctx, nullptr);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr = {fileDesc.width, fileDesc.height, fileDesc.bitDepth, fileDesc.colorType, 0, 0, uint8_t(fileDesc.interlaced ? 1 : 0)};
+    spng_ihdr ihdr = {fileDesc.width,
+                      fileDesc.height,
+                      fileDesc.bitDepth,
+                      fileDesc.colorType,
+                      0,
+                      0,
+                      uint8_t(fileDesc.interlaced ? 1 : 0)};
     ASSERT_EQ(spng_set_ihdr(ctx, &ihdr), 0);
     if (!fileDesc.palette.empty()) {
         spng_plte plte{};
         plte.n_entries = uint32_t(fileDesc.palette.size());
         for (size_t i = 0; i < fileDesc.palette.size(); ++i) {
-            plte.entries[i] = {uint8_t(fileDesc.palette[i] >> 16), uint8_t(fileDesc.palette[i] >> 8), uint8_t(fileDesc.palette[i]), 0};
+            plte.entries[i] = {uint8_t(fileDesc.palette[i] >> 16), uint8_t(fileDesc.palette[i] >> 8),
+                               uint8_t(fileDesc.palette[i]), 0};
         }
         ASSERT_EQ(spng_set_plte(ctx, &plte), 0);
     }
@@ -30,7 +37,8 @@ void WritePng(const std::string& file, const PngSpec& fileDesc) {
         spng_trns trns{};
         if (fileDesc.transparent) {
             trns.gray = (*fileDesc.transparent)[0];
-            trns.red = (*fileDesc.transparent)[0], trns.green = (*fileDesc.transparent)[1], trns.blue = (*fileDesc.transparent)[2];
+            trns.red = (*fileDesc.transparent)[0], trns.green = (*fileDesc.transparent)[1],
+            trns.blue = (*fileDesc.transparent)[2];
         }
         trns.n_type3_entries = uint32_t(fileDesc.paletteAlpha.size());
         std::copy(fileDesc.paletteAlpha.begin(), fileDesc.paletteAlpha.end(), trns.type3_alpha);
@@ -44,9 +52,12 @@ void WritePng(const std::string& file, const PngSpec& fileDesc) {
     }
 
     if (fileDesc.rowMaker && !fileDesc.interlaced) {
-        ASSERT_EQ(spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE), 0);
+        ASSERT_EQ(
+            spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+            0);
         static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-        std::vector<uint8_t> row((size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8);
+        std::vector<uint8_t> row(
+            (size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8);
         for (uint32_t y = 0; y < fileDesc.height; ++y) {
             fileDesc.rowMaker(y, row.data());
             const int error = spng_encode_row(ctx, row.data(), row.size());
@@ -57,11 +68,13 @@ void WritePng(const std::string& file, const PngSpec& fileDesc) {
         std::vector<uint8_t> rows = fileDesc.rows;
         if (fileDesc.rowMaker) {
             static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-            const size_t rowBytes = (size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8;
+            const size_t rowBytes =
+                (size_t(fileDesc.width) * fileDesc.bitDepth * kChannels[fileDesc.colorType] + 7) / 8;
             rows.assign(rowBytes * fileDesc.height, 0);
             for (uint32_t y = 0; y < fileDesc.height; ++y) fileDesc.rowMaker(y, rows.data() + y * rowBytes);
         }
-        const int error = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        const int error =
+            spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
         ASSERT_EQ(error, 0) << spng_strerror(error);
     }
     size_t size = 0;
@@ -141,7 +154,8 @@ void PatchPngSize(const std::string& file, uint32_t width, uint32_t height) {
     ASSERT_GT(png.size(), 33u);
     // Signature (8), IHDR length (4), "IHDR" (4), width, height, ..., CRC over type and data.
     auto put = [&](size_t at, uint32_t v) {
-        png[at] = uint8_t(v >> 24), png[at + 1] = uint8_t(v >> 16), png[at + 2] = uint8_t(v >> 8), png[at + 3] = uint8_t(v);
+        png[at] = uint8_t(v >> 24), png[at + 1] = uint8_t(v >> 16), png[at + 2] = uint8_t(v >> 8),
+        png[at + 3] = uint8_t(v);
     };
     put(16, width);
     put(20, height);
@@ -179,8 +193,10 @@ std::vector<size_t> AppendIfd(std::vector<uint8_t>& out, const std::vector<TiffE
             data = e.bytes;
         } else {
             for (uint32_t v : e.values) {
-                if (unit == 2) PutLe16(data, v);
-                else PutLe32(data, v);
+                if (unit == 2)
+                    PutLe16(data, v);
+                else
+                    PutLe32(data, v);
             }
         }
         if (data.size() <= 4) {
@@ -189,7 +205,8 @@ std::vector<size_t> AppendIfd(std::vector<uint8_t>& out, const std::vector<TiffE
             const size_t where = out.size();
             Put32(out, at + 8, uint32_t(where));
             out.insert(out.end(), data.begin(), data.end());
-            if (out.size() % 2) out.push_back(0);
+            if (out.size() % 2)
+                out.push_back(0);
         }
     }
     return valueFields;
@@ -204,8 +221,10 @@ std::vector<uint8_t> MakeTiff(std::vector<TiffEntry> entries, const std::vector<
     out[0] = out[1] = 'I';
     out[2] = 42;
     out[4] = 8;
-    if (exifColorSpace) entries.push_back({34665, 4, {0}, {}});
-    std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    if (exifColorSpace)
+        entries.push_back({34665, 4, {0}, {}});
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
     const std::vector<size_t> fields = AppendIfd(out, entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].tag == 34665) {
@@ -216,8 +235,10 @@ std::vector<uint8_t> MakeTiff(std::vector<TiffEntry> entries, const std::vector<
     const size_t pixelsAt = out.size();
     out.insert(out.end(), pixels.begin(), pixels.end());
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].tag == 273) Put32(out, fields[i], uint32_t(pixelsAt));
-        if (entries[i].tag == 279 && entries[i].values.empty()) Put32(out, fields[i], uint32_t(pixels.size()));
+        if (entries[i].tag == 273)
+            Put32(out, fields[i], uint32_t(pixelsAt));
+        if (entries[i].tag == 279 && entries[i].values.empty())
+            Put32(out, fields[i], uint32_t(pixels.size()));
     }
     return out;
 }

@@ -20,8 +20,8 @@ struct PngSpec {
     bool interlaced = false;
     std::vector<uint8_t> rows;  // PNG sample layout (16-bit big-endian), tight rows; or use rowMaker
     std::function<void(uint32_t y, uint8_t* row)> rowMaker;
-    std::vector<uint32_t> palette;     // 0xRRGGBB
-    std::vector<uint8_t> paletteAlpha;  // tRNS for palettes
+    std::vector<uint32_t> palette;                       // 0xRRGGBB
+    std::vector<uint8_t> paletteAlpha;                   // tRNS for palettes
     std::optional<std::array<uint16_t, 3>> transparent;  // tRNS for grey ([0]) or RGB
     std::optional<uint8_t> srgbIntent;
     std::optional<uint32_t> gamma;
@@ -42,9 +42,9 @@ uint32_t Crc32(const uint8_t* data, size_t size);
 // A little-endian TIFF directory entry (SHORT, LONG or ASCII/UNDEFINED data).
 struct TiffEntry {
     uint16_t tag;
-    uint16_t type;  // 2 ASCII, 3 SHORT, 4 LONG, 7 UNDEFINED
-    std::vector<uint32_t> values;   // SHORT/LONG values
-    std::vector<uint8_t> bytes;     // ASCII/UNDEFINED data
+    uint16_t type;                 // 2 ASCII, 3 SHORT, 4 LONG, 7 UNDEFINED
+    std::vector<uint32_t> values;  // SHORT/LONG values
+    std::vector<uint8_t> bytes;    // ASCII/UNDEFINED data
 };
 // A classic TIFF block: header, IFD0 with `entries`, an EXIF directory holding ColorSpace when one is
 // given, then `pixels` as the one strip (offset and byte count filled in when StripOffsets (273) and

@@ -13,11 +13,11 @@ namespace {
 using wictest::ComPtr;
 using wictest::Factory;
 
-ComPtr<IWICBitmapScaler> Scaler(const GUID& format, UINT width, UINT height, std::vector<uint8_t> bytes, UINT stride,
-                                UINT toWidth, UINT toHeight) {
+ComPtr<IWICBitmapScaler> Scaler(const GUID& format, UINT width, UINT height, std::vector<uint8_t> bytes,
+                                UINT stride, UINT toWidth, UINT toHeight) {
     ComPtr<IWICBitmap> bitmap;
-    EXPECT_EQ(Factory()->CreateBitmapFromMemory(width, height, format, stride, UINT(bytes.size()), bytes.data(),
-                                                &bitmap),
+    EXPECT_EQ(Factory()->CreateBitmapFromMemory(width, height, format, stride, UINT(bytes.size()),
+                                                bytes.data(), &bitmap),
               S_OK);
     ComPtr<IWICBitmapScaler> scaler;
     EXPECT_EQ(Factory()->CreateBitmapScaler(&scaler), S_OK);
@@ -25,7 +25,8 @@ ComPtr<IWICBitmapScaler> Scaler(const GUID& format, UINT width, UINT height, std
     return scaler;
 }
 
-std::vector<uint8_t> Pixels(IWICBitmapSource* source, UINT stride, UINT height, const WICRect* rect = nullptr) {
+std::vector<uint8_t> Pixels(IWICBitmapSource* source, UINT stride, UINT height,
+                            const WICRect* rect = nullptr) {
     std::vector<uint8_t> out(size_t(stride) * height);
     EXPECT_EQ(source->CopyPixels(rect, stride, UINT(out.size()), out.data()), S_OK);
     return out;
@@ -46,7 +47,8 @@ TEST(ScalerTest, ShrinkingWeighsPartlyCoveredPixels) {
     for (int x = 0; x < 3; ++x) {
         double sum = 0;
         for (int s = 0; s < 5; ++s) {
-            const double overlap = std::max(0.0, std::min(x * scale + scale, s + 1.0) - std::max(x * scale, double(s)));
+            const double overlap =
+                std::max(0.0, std::min(x * scale + scale, s + 1.0) - std::max(x * scale, double(s)));
             sum += overlap * row[s];
         }
         EXPECT_NEAR(out[x], sum / scale, 0.5 + 1e-6) << x;
@@ -125,7 +127,8 @@ TEST(ScalerTest, SpanWeightsAlwaysSumToOne) {
 
 TEST(ScalerTest, RefusesWhatItDoesNotModel) {
     ComPtr<IWICBitmap> bitmap;
-    ASSERT_EQ(Factory()->CreateBitmap(4, 4, GUID_WICPixelFormat8bppGray, WICBitmapCacheOnDemand, &bitmap), S_OK);
+    ASSERT_EQ(Factory()->CreateBitmap(4, 4, GUID_WICPixelFormat8bppGray, WICBitmapCacheOnDemand, &bitmap),
+              S_OK);
     ComPtr<IWICBitmapScaler> scaler;
     ASSERT_EQ(Factory()->CreateBitmapScaler(&scaler), S_OK);
     EXPECT_EQ(scaler->Initialize(bitmap.Get(), 0, 2, WICBitmapInterpolationModeFant), E_INVALIDARG);

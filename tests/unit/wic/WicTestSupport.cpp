@@ -15,8 +15,8 @@ IWICImagingFactory2* Factory() {
     static IWICImagingFactory2* factory = [] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         IWICImagingFactory2* made = nullptr;
-        CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory2),
-                         reinterpret_cast<void**>(&made));
+        CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                         __uuidof(IWICImagingFactory2), reinterpret_cast<void**>(&made));
         return made;
     }();
     return factory;
@@ -26,7 +26,8 @@ const std::string& Magick() {
     // The real program, not a wrapper that may stand in front of it on PATH.
     static const std::string path = [] {
         for (const char* candidate : {"/usr/bin/convert", "/usr/local/bin/convert"}) {
-            if (access(candidate, X_OK) == 0) return std::string(candidate);
+            if (access(candidate, X_OK) == 0)
+                return std::string(candidate);
         }
         return std::string();
     }();
@@ -40,7 +41,8 @@ void MagickMake(const std::vector<std::string>& args) {
 
 std::vector<uint8_t> MagickPixels(const std::string& file, const std::string& map, int depth, bool floating) {
     std::vector<std::string> args = {file, "-depth", std::to_string(depth), "-endian", "LSB"};
-    if (floating) args.insert(args.end(), {"-define", "quantum:format=floating-point"});
+    if (floating)
+        args.insert(args.end(), {"-define", "quantum:format=floating-point"});
     args.push_back(map + ":-");
     const vrdtest::ProcessResult result = vrdtest::runProcess(Magick(), args, {});
     EXPECT_EQ(result.exitCode, 0) << "convert failed: " << result.err;
@@ -52,31 +54,36 @@ HRESULT OpenFrame(const std::string& file, ComPtr<IWICBitmapFrameDecode>* frame,
     ComPtr<IWICBitmapDecoder> decoder;
     HRESULT hr = Factory()->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
                                                       WICDecodeMetadataCacheOnDemand, decoder.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     return decoder->GetFrame(index, frame->ReleaseAndGetAddressOf());
 }
 
 HRESULT DecodeFile(const std::string& file, Decoded* decoded, UINT index) {
     ComPtr<IWICBitmapFrameDecode> frame;
     HRESULT hr = OpenFrame(file, &frame, index);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     frame->GetSize(&decoded->width, &decoded->height);
     frame->GetPixelFormat(&decoded->format);
     ComPtr<IWICComponentInfo> info;
     hr = Factory()->CreateComponentInfo(decoded->format, info.GetAddressOf());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICPixelFormatInfo> pixelInfo;
     info.As(&pixelInfo);
     UINT bits = 0;
     pixelInfo->GetBitsPerPixel(&bits);
     const UINT stride = (decoded->width * bits + 7) / 8;
     decoded->pixels.assign(size_t(stride) * decoded->height, 0);
-    return frame->CopyPixels(nullptr, stride, static_cast<UINT>(decoded->pixels.size()), decoded->pixels.data());
+    return frame->CopyPixels(nullptr, stride, static_cast<UINT>(decoded->pixels.size()),
+                             decoded->pixels.data());
 }
 
 std::string FormatName(const GUID& format) {
     ComPtr<IWICComponentInfo> info;
-    if (FAILED(Factory()->CreateComponentInfo(format, info.GetAddressOf()))) return "(unknown format)";
+    if (FAILED(Factory()->CreateComponentInfo(format, info.GetAddressOf())))
+        return "(unknown format)";
     WCHAR name[64];
     UINT length = 0;
     info->GetFriendlyName(64, name, &length);

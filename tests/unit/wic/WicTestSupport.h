@@ -28,8 +28,9 @@ void MagickMake(const std::vector<std::string>& args);
 // or 32; 16-bit and float samples little-endian; `floating` exports floats (depth 16 or 32).
 std::vector<uint8_t> MagickPixels(const std::string& file, const std::string& map, int depth,
                                   bool floating = false);
-#define SKIP_WITHOUT_MAGICK() \
-    if (::wictest::Magick().empty()) GTEST_SKIP() << "ImageMagick's convert is not installed"
+#define SKIP_WITHOUT_MAGICK()        \
+    if (::wictest::Magick().empty()) \
+    GTEST_SKIP() << "ImageMagick's convert is not installed"
 
 struct Decoded {
     UINT width = 0;

@@ -72,7 +72,8 @@ TEST(TraceReport, WithoutTheSummaryDropsComeFromGapsAndTotalsAreUnknown) {
     EXPECT_EQ(report.lastCrc, "none");
     const std::string text = FormatText(report);
     EXPECT_NE(text.find("vblanks         unknown (no summary)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("latency         median 8.00 ms, p95 19.00, p99 19.00, max 19.00 (4)\n"), std::string::npos)
+    EXPECT_NE(text.find("latency         median 8.00 ms, p95 19.00, p99 19.00, max 19.00 (4)\n"),
+              std::string::npos)
         << text;
 }
 

@@ -15,12 +15,16 @@ namespace {
 
 HRESULT FromGif(int error) {
     switch (error) {
-    case D_GIF_ERR_NOT_ENOUGH_MEM: return E_OUTOFMEMORY;
-    case D_GIF_ERR_READ_FAILED:
-    case D_GIF_ERR_EOF_TOO_SOON: return WINCODEC_ERR_STREAMREAD;
-    case D_GIF_ERR_DATA_TOO_BIG:
-    case D_GIF_ERR_IMAGE_DEFECT: return WINCODEC_ERR_BADIMAGE;
-    default: return WINCODEC_ERR_BADHEADER;
+        case D_GIF_ERR_NOT_ENOUGH_MEM:
+            return E_OUTOFMEMORY;
+        case D_GIF_ERR_READ_FAILED:
+        case D_GIF_ERR_EOF_TOO_SOON:
+            return WINCODEC_ERR_STREAMREAD;
+        case D_GIF_ERR_DATA_TOO_BIG:
+        case D_GIF_ERR_IMAGE_DEFECT:
+            return WINCODEC_ERR_BADIMAGE;
+        default:
+            return WINCODEC_ERR_BADHEADER;
     }
 }
 
@@ -40,7 +44,7 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int length) {
 
 // An open giflib handle; the reader it reads through lives beside it.
 class GifHandle {
-public:
+  public:
     HRESULT Open(const ByteBlock& bytes) {
         reader_.bytes = &bytes;
         int error = 0;
@@ -48,12 +52,13 @@ public:
         return gif_ ? S_OK : FromGif(error);
     }
     ~GifHandle() {
-        if (gif_) DGifCloseFile(gif_, nullptr);
+        if (gif_)
+            DGifCloseFile(gif_, nullptr);
     }
     GifFileType* Get() const { return gif_; }
     HRESULT LastError() const { return FromGif(gif_->Error); }
 
-private:
+  private:
     Reader reader_;
     GifFileType* gif_ = nullptr;
 };
@@ -73,24 +78,31 @@ HRESULT SeekFrame(GifHandle& handle, UINT index, UINT* found, GifFrameInfo* fram
     *found = 0;
     for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return handle.LastError();
-        if (type == TERMINATE_RECORD_TYPE) return S_FALSE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return handle.LastError();
+        if (type == TERMINATE_RECORD_TYPE)
+            return S_FALSE;
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return handle.LastError();
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                return handle.LastError();
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
                 transparent = (block[1] & 1) ? block[4] : -1;
             while (block) {
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return handle.LastError();
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    return handle.LastError();
             }
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR) return handle.LastError();
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            return handle.LastError();
         if (*found == index) {
             const GifImageDesc& desc = gif->Image;
-            if (desc.Width <= 0 || desc.Height <= 0) return WINCODEC_ERR_BADHEADER;
+            if (desc.Width <= 0 || desc.Height <= 0)
+                return WINCODEC_ERR_BADHEADER;
             frame->width = UINT(desc.Width);
             frame->height = UINT(desc.Height);
             frame->interlaced = desc.Interlace;
@@ -99,11 +111,13 @@ HRESULT SeekFrame(GifHandle& handle, UINT index, UINT* found, GifFrameInfo* fram
                 for (int i = 0; i < map->ColorCount; ++i) {
                     const GifColorType& c = map->Colors[i];
                     const WICColor alpha = i == transparent ? 0 : 0xFF;
-                    frame->palette.push_back(alpha << 24 | WICColor(c.Red) << 16 | WICColor(c.Green) << 8 | c.Blue);
+                    frame->palette.push_back(alpha << 24 | WICColor(c.Red) << 16 | WICColor(c.Green) << 8 |
+                                             c.Blue);
                 }
             } else {
                 for (WICColor i = 0; i < 256; ++i)
-                    frame->palette.push_back((i == WICColor(transparent) ? 0 : 0xFF000000u) | i << 16 | i << 8 | i);
+                    frame->palette.push_back((i == WICColor(transparent) ? 0 : 0xFF000000u) | i << 16 |
+                                             i << 8 | i);
             }
             return S_OK;
         }
@@ -112,15 +126,17 @@ HRESULT SeekFrame(GifHandle& handle, UINT index, UINT* found, GifFrameInfo* fram
         // Skip the frame's compressed data without decoding it.
         int codeSize = 0;
         GifByteType* code = nullptr;
-        if (DGifGetCode(gif, &codeSize, &code) == GIF_ERROR) return handle.LastError();
+        if (DGifGetCode(gif, &codeSize, &code) == GIF_ERROR)
+            return handle.LastError();
         while (code) {
-            if (DGifGetCodeNext(gif, &code) == GIF_ERROR) return handle.LastError();
+            if (DGifGetCodeNext(gif, &code) == GIF_ERROR)
+                return handle.LastError();
         }
     }
 }
 
 class GifFrameBase {
-protected:
+  protected:
     GifFrameBase(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
         : bytes_(std::move(bytes)), index_(index), frame_(std::move(info)) {
         metadata_.container = GUID_ContainerFormatGif;
@@ -129,7 +145,8 @@ protected:
     HRESULT Reopen() {
         handle_ = std::make_unique<GifHandle>();
         HRESULT hr = handle_->Open(*bytes_);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         UINT found = 0;
         GifFrameInfo ignored;
         hr = SeekFrame(*handle_, index_, &found, &ignored);
@@ -137,7 +154,8 @@ protected:
     }
     HRESULT Line(BYTE* row) {
         GifFileType* gif = handle_->Get();
-        return DGifGetLine(gif, row, static_cast<int>(frame_.width)) == GIF_ERROR ? handle_->LastError() : S_OK;
+        return DGifGetLine(gif, row, static_cast<int>(frame_.width)) == GIF_ERROR ? handle_->LastError()
+                                                                                  : S_OK;
     }
 
     std::shared_ptr<const ByteBlock> bytes_;
@@ -148,7 +166,7 @@ protected:
 };
 
 class GifRows final : public SequentialFrameSource, GifFrameBase {
-public:
+  public:
     GifRows(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
         : GifFrameBase(std::move(bytes), index, std::move(info)) {}
     HRESULT Init() { return SetInfo(frame_.width, frame_.height, GUID_WICPixelFormat8bppIndexed); }
@@ -158,7 +176,7 @@ public:
     }
     const MetadataTable* Metadata() const override { return &metadata_; }
 
-private:
+  private:
     HRESULT Restart() override { return Reopen(); }
     HRESULT DecodeNextRow(BYTE* row) override { return Line(row); }
 };
@@ -166,7 +184,7 @@ private:
 // Interlaced frames arrive in four passes (every 8th row from 0, every 8th from 4, every 4th from 2,
 // every 2nd from 1), so the whole frame is decoded first.
 class InterlacedGif final : public CachedFrameSource, GifFrameBase {
-public:
+  public:
     InterlacedGif(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
         : GifFrameBase(std::move(bytes), index, std::move(info)) {}
     HRESULT Init() { return SetInfo(frame_.width, frame_.height, GUID_WICPixelFormat8bppIndexed); }
@@ -176,16 +194,18 @@ public:
     }
     const MetadataTable* Metadata() const override { return &metadata_; }
 
-private:
+  private:
     HRESULT DecodeAll(BYTE* pixels) override {
         HRESULT hr = Reopen();
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         static constexpr UINT kStart[] = {0, 4, 2, 1};
         static constexpr UINT kStep[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
             for (UINT y = kStart[pass]; y < frame_.height; y += kStep[pass]) {
                 hr = Line(pixels + size_t(y) * RowBytes());
-                if (FAILED(hr)) return hr;
+                if (FAILED(hr))
+                    return hr;
             }
         }
         return S_OK;
@@ -193,7 +213,7 @@ private:
 };
 
 class GifContainer final : public ContainerSource {
-public:
+  public:
     explicit GifContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
 
     const GUID& ContainerFormat() const override { return GUID_ContainerFormatGif; }
@@ -203,7 +223,8 @@ public:
         if (count_ == 0) {
             GifHandle handle;
             HRESULT hr = handle.Open(*bytes_);
-            if (FAILED(hr)) return hr;
+            if (FAILED(hr))
+                return hr;
             UINT found = 0;
             GifFrameInfo ignored;
             SeekFrame(handle, UINT32_MAX, &found, &ignored);
@@ -216,22 +237,27 @@ public:
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         GifHandle handle;
         HRESULT hr = handle.Open(*bytes_);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         UINT found = 0;
         GifFrameInfo info;
         hr = SeekFrame(handle, index, &found, &info);
-        if (hr == S_FALSE) return index == 0 ? WINCODEC_ERR_BADHEADER : WINCODEC_ERR_FRAMEMISSING;
-        if (FAILED(hr)) return hr;
-        if (info.interlaced) return Make<InterlacedGif>(index, std::move(info), frame);
+        if (hr == S_FALSE)
+            return index == 0 ? WINCODEC_ERR_BADHEADER : WINCODEC_ERR_FRAMEMISSING;
+        if (FAILED(hr))
+            return hr;
+        if (info.interlaced)
+            return Make<InterlacedGif>(index, std::move(info), frame);
         return Make<GifRows>(index, std::move(info), frame);
     }
 
-private:
+  private:
     template <typename Frame>
     HRESULT Make(UINT index, GifFrameInfo info, std::unique_ptr<FrameSource>* frame) {
         auto made = std::make_unique<Frame>(bytes_, index, std::move(info));
         HRESULT hr = made->Init();
-        if (SUCCEEDED(hr)) *frame = std::move(made);
+        if (SUCCEEDED(hr))
+            *frame = std::move(made);
         return hr;
     }
 
@@ -246,7 +272,8 @@ HRESULT OpenGif(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<Containe
     // The first frame must be there for the decoder to be created.
     std::unique_ptr<FrameSource> first;
     HRESULT hr = gif->OpenFrame(0, &first);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     *container = std::move(gif);
     return S_OK;
 }

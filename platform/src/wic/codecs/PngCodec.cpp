@@ -21,20 +21,26 @@ constexpr size_t kChunkCacheLimit = 64u << 20;
 
 HRESULT FromSpng(int error, HRESULT otherwise) {
     switch (error) {
-    case SPNG_OK:
-    case SPNG_EOI: return S_OK;
-    case SPNG_IO_EOF:
-    case SPNG_IO_ERROR:
-    case SPNG_EOF:
-    case SPNG_EIDAT_TOO_SHORT: return WINCODEC_ERR_STREAMREAD;
-    case SPNG_EMEM: return E_OUTOFMEMORY;
-    case SPNG_EBIT_DEPTH:
-    case SPNG_ECOLOR_TYPE:
-    case SPNG_ECOMPRESSION_METHOD:
-    case SPNG_EFILTER_METHOD:
-    case SPNG_EINTERLACE_METHOD: return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
-    case SPNG_EOVERFLOW: return WINCODEC_ERR_VALUEOVERFLOW;
-    default: return otherwise;
+        case SPNG_OK:
+        case SPNG_EOI:
+            return S_OK;
+        case SPNG_IO_EOF:
+        case SPNG_IO_ERROR:
+        case SPNG_EOF:
+        case SPNG_EIDAT_TOO_SHORT:
+            return WINCODEC_ERR_STREAMREAD;
+        case SPNG_EMEM:
+            return E_OUTOFMEMORY;
+        case SPNG_EBIT_DEPTH:
+        case SPNG_ECOLOR_TYPE:
+        case SPNG_ECOMPRESSION_METHOD:
+        case SPNG_EFILTER_METHOD:
+        case SPNG_EINTERLACE_METHOD:
+            return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
+        case SPNG_EOVERFLOW:
+            return WINCODEC_ERR_VALUEOVERFLOW;
+        default:
+            return otherwise;
     }
 }
 
@@ -45,7 +51,8 @@ using SpngContext = std::unique_ptr<spng_ctx, SpngContextDeleter>;
 
 SpngContext NewContext(const ByteBlock& bytes) {
     SpngContext ctx(spng_ctx_new(0));
-    if (!ctx) return ctx;
+    if (!ctx)
+        return ctx;
     spng_set_png_buffer(ctx.get(), bytes.Data(), bytes.Size());
     spng_set_chunk_limits(ctx.get(), bytes.Size(), kChunkCacheLimit);
     return ctx;
@@ -53,14 +60,20 @@ SpngContext NewContext(const ByteBlock& bytes) {
 
 UINT Channels(int colorType) {
     switch (colorType) {
-    case kRgb: return 3;
-    case kGrayAlpha: return 2;
-    case kRgba: return 4;
-    default: return 1;
+        case kRgb:
+            return 3;
+        case kGrayAlpha:
+            return 2;
+        case kRgba:
+            return 4;
+        default:
+            return 1;
     }
 }
 
-uint16_t Be16(const BYTE* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t Be16(const BYTE* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
 void Le16(BYTE* p, uint16_t v) {
     p[0] = BYTE(v);
     p[1] = BYTE(v >> 8);
@@ -132,40 +145,55 @@ struct Layout {
 Layout ChooseLayout(const RowShape& s) {
     const int depth = s.header.bit_depth;
     switch (s.header.color_type) {
-    case kGray:
-        if (depth == 16) return s.hasTrns ? Layout{GUID_WICPixelFormat64bppRGBA, &Gray16ToRgba16}
-                                          : Layout{GUID_WICPixelFormat16bppGray, &Swap16};
-        if (s.hasTrns) {
-            static const GUID* const kIndexed[] = {nullptr, &GUID_WICPixelFormat1bppIndexed,
-                                                   &GUID_WICPixelFormat2bppIndexed, nullptr,
-                                                   &GUID_WICPixelFormat4bppIndexed, nullptr, nullptr, nullptr,
-                                                   &GUID_WICPixelFormat8bppIndexed};
-            return {*kIndexed[depth], nullptr};
-        }
-        switch (depth) {
-        case 1: return {GUID_WICPixelFormatBlackWhite, nullptr};
-        case 2: return {GUID_WICPixelFormat2bppGray, nullptr};
-        case 4: return {GUID_WICPixelFormat4bppGray, nullptr};
-        default: return {GUID_WICPixelFormat8bppGray, nullptr};
-        }
-    case kRgb:
-        if (depth == 16) return s.hasTrns ? Layout{GUID_WICPixelFormat64bppRGBA, &Rgb16ToRgba16}
-                                          : Layout{GUID_WICPixelFormat48bppRGB, &Swap16};
-        return s.hasTrns ? Layout{GUID_WICPixelFormat32bppBGRA, &RgbToBgra8}
-                         : Layout{GUID_WICPixelFormat24bppBGR, &SwapRgb8};
-    case kPalette:
-        switch (depth) {
-        case 1: return {GUID_WICPixelFormat1bppIndexed, nullptr};
-        case 2: return {GUID_WICPixelFormat2bppIndexed, nullptr};
-        case 4: return {GUID_WICPixelFormat4bppIndexed, nullptr};
-        default: return {GUID_WICPixelFormat8bppIndexed, nullptr};
-        }
-    case kGrayAlpha:
-        return depth == 16 ? Layout{GUID_WICPixelFormat64bppRGBA, &GrayAlpha16ToRgba16}
-                           : Layout{GUID_WICPixelFormat32bppBGRA, &GrayAlphaToBgra8};
-    default:
-        return depth == 16 ? Layout{GUID_WICPixelFormat64bppRGBA, &Swap16}
-                           : Layout{GUID_WICPixelFormat32bppBGRA, &SwapRgba8};
+        case kGray:
+            if (depth == 16)
+                return s.hasTrns ? Layout{GUID_WICPixelFormat64bppRGBA, &Gray16ToRgba16}
+                                 : Layout{GUID_WICPixelFormat16bppGray, &Swap16};
+            if (s.hasTrns) {
+                static const GUID* const kIndexed[] = {nullptr,
+                                                       &GUID_WICPixelFormat1bppIndexed,
+                                                       &GUID_WICPixelFormat2bppIndexed,
+                                                       nullptr,
+                                                       &GUID_WICPixelFormat4bppIndexed,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       &GUID_WICPixelFormat8bppIndexed};
+                return {*kIndexed[depth], nullptr};
+            }
+            switch (depth) {
+                case 1:
+                    return {GUID_WICPixelFormatBlackWhite, nullptr};
+                case 2:
+                    return {GUID_WICPixelFormat2bppGray, nullptr};
+                case 4:
+                    return {GUID_WICPixelFormat4bppGray, nullptr};
+                default:
+                    return {GUID_WICPixelFormat8bppGray, nullptr};
+            }
+        case kRgb:
+            if (depth == 16)
+                return s.hasTrns ? Layout{GUID_WICPixelFormat64bppRGBA, &Rgb16ToRgba16}
+                                 : Layout{GUID_WICPixelFormat48bppRGB, &Swap16};
+            return s.hasTrns ? Layout{GUID_WICPixelFormat32bppBGRA, &RgbToBgra8}
+                             : Layout{GUID_WICPixelFormat24bppBGR, &SwapRgb8};
+        case kPalette:
+            switch (depth) {
+                case 1:
+                    return {GUID_WICPixelFormat1bppIndexed, nullptr};
+                case 2:
+                    return {GUID_WICPixelFormat2bppIndexed, nullptr};
+                case 4:
+                    return {GUID_WICPixelFormat4bppIndexed, nullptr};
+                default:
+                    return {GUID_WICPixelFormat8bppIndexed, nullptr};
+            }
+        case kGrayAlpha:
+            return depth == 16 ? Layout{GUID_WICPixelFormat64bppRGBA, &GrayAlpha16ToRgba16}
+                               : Layout{GUID_WICPixelFormat32bppBGRA, &GrayAlphaToBgra8};
+        default:
+            return depth == 16 ? Layout{GUID_WICPixelFormat64bppRGBA, &Swap16}
+                               : Layout{GUID_WICPixelFormat32bppBGRA, &SwapRgba8};
     }
 }
 
@@ -180,13 +208,16 @@ struct PngHeader {
 
 HRESULT ReadHeader(const ByteBlock& bytes, PngHeader* header) {
     SpngContext ctx = NewContext(bytes);
-    if (!ctx) return E_OUTOFMEMORY;
+    if (!ctx)
+        return E_OUTOFMEMORY;
     RowShape& shape = header->shape;
     int error = spng_get_ihdr(ctx.get(), &shape.header);
-    if (error) return FromSpng(error, WINCODEC_ERR_BADHEADER);
+    if (error)
+        return FromSpng(error, WINCODEC_ERR_BADHEADER);
 
     const int trnsError = spng_get_trns(ctx.get(), &shape.trns);
-    if (trnsError && trnsError != SPNG_ECHUNKAVAIL) return FromSpng(trnsError, WINCODEC_ERR_BADHEADER);
+    if (trnsError && trnsError != SPNG_ECHUNKAVAIL)
+        return FromSpng(trnsError, WINCODEC_ERR_BADHEADER);
     const bool trnsFound = trnsError == 0;
     shape.hasTrns = trnsFound && shape.header.color_type != kPalette;
     header->layout = ChooseLayout(shape);
@@ -194,14 +225,17 @@ HRESULT ReadHeader(const ByteBlock& bytes, PngHeader* header) {
     // Also rejects sizes whose decoded bytes overflow.
     size_t imageBytes = 0;
     error = spng_decoded_image_size(ctx.get(), SPNG_FMT_RAW, &imageBytes);
-    if (error) return FromSpng(error, WINCODEC_ERR_BADHEADER);
-    header->rawRowBytes = (size_t(shape.header.width) * shape.header.bit_depth * Channels(shape.header.color_type) + 7) / 8;
+    if (error)
+        return FromSpng(error, WINCODEC_ERR_BADHEADER);
+    header->rawRowBytes =
+        (size_t(shape.header.width) * shape.header.bit_depth * Channels(shape.header.color_type) + 7) / 8;
 
     const UINT depth = shape.header.bit_depth;
     if (shape.header.color_type == kPalette) {
         spng_plte plte;
         error = spng_get_plte(ctx.get(), &plte);
-        if (error) return FromSpng(error, WINCODEC_ERR_BADHEADER);
+        if (error)
+            return FromSpng(error, WINCODEC_ERR_BADHEADER);
         for (uint32_t i = 0; i < plte.n_entries; ++i) {
             const BYTE alpha = trnsFound && i < shape.trns.n_type3_entries ? shape.trns.type3_alpha[i] : 255;
             header->palette.push_back(WICColor(alpha) << 24 | WICColor(plte.entries[i].red) << 16 |
@@ -219,9 +253,11 @@ HRESULT ReadHeader(const ByteBlock& bytes, PngHeader* header) {
 
     header->metadata.container = GUID_ContainerFormatPng;
     uint8_t intent = 0;
-    if (spng_get_srgb(ctx.get(), &intent) == 0) header->metadata.Add(L"/sRGB/RenderingIntent", VT_UI1, intent);
+    if (spng_get_srgb(ctx.get(), &intent) == 0)
+        header->metadata.Add(L"/sRGB/RenderingIntent", VT_UI1, intent);
     uint32_t gamma = 0;
-    if (spng_get_gama_int(ctx.get(), &gamma) == 0) header->metadata.Add(L"/gAMA/ImageGamma", VT_UI4, gamma);
+    if (spng_get_gama_int(ctx.get(), &gamma) == 0)
+        header->metadata.Add(L"/gAMA/ImageGamma", VT_UI4, gamma);
     return S_OK;
 }
 
@@ -230,7 +266,7 @@ void Rearrange(const PngHeader& header, const BYTE* raw, BYTE* out) {
 }
 
 class PngRows final : public SequentialFrameSource {
-public:
+  public:
     PngRows(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
         : bytes_(std::move(bytes)), header_(std::move(header)) {}
     HRESULT Init() {
@@ -238,16 +274,18 @@ public:
         return SetInfo(h.width, h.height, header_.layout.format);
     }
     HRESULT Palette(std::vector<WICColor>* colors) const override {
-        if (header_.palette.empty()) return WINCODEC_ERR_PALETTEUNAVAILABLE;
+        if (header_.palette.empty())
+            return WINCODEC_ERR_PALETTEUNAVAILABLE;
         *colors = header_.palette;
         return S_OK;
     }
     const MetadataTable* Metadata() const override { return &header_.metadata; }
 
-private:
+  private:
     HRESULT Restart() override {
         ctx_ = NewContext(*bytes_);
-        if (!ctx_) return E_OUTOFMEMORY;
+        if (!ctx_)
+            return E_OUTOFMEMORY;
         if (header_.layout.transform) {
             try {
                 raw_.resize(header_.rawRowBytes);
@@ -261,8 +299,10 @@ private:
     HRESULT DecodeNextRow(BYTE* row) override {
         BYTE* target = header_.layout.transform ? raw_.data() : row;
         const int error = spng_decode_row(ctx_.get(), target, header_.rawRowBytes);
-        if (error != SPNG_OK && error != SPNG_EOI) return FromSpng(error, WINCODEC_ERR_BADIMAGE);
-        if (header_.layout.transform) Rearrange(header_, raw_.data(), row);
+        if (error != SPNG_OK && error != SPNG_EOI)
+            return FromSpng(error, WINCODEC_ERR_BADIMAGE);
+        if (header_.layout.transform)
+            Rearrange(header_, raw_.data(), row);
         return S_OK;
     }
 
@@ -274,7 +314,7 @@ private:
 
 // Interlaced files deliver each row in several passes, so the whole picture is decoded first.
 class InterlacedPng final : public CachedFrameSource {
-public:
+  public:
     InterlacedPng(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
         : bytes_(std::move(bytes)), header_(std::move(header)) {}
     HRESULT Init() {
@@ -282,22 +322,26 @@ public:
         return SetInfo(h.width, h.height, header_.layout.format);
     }
     HRESULT Palette(std::vector<WICColor>* colors) const override {
-        if (header_.palette.empty()) return WINCODEC_ERR_PALETTEUNAVAILABLE;
+        if (header_.palette.empty())
+            return WINCODEC_ERR_PALETTEUNAVAILABLE;
         *colors = header_.palette;
         return S_OK;
     }
     const MetadataTable* Metadata() const override { return &header_.metadata; }
 
-private:
+  private:
     HRESULT DecodeAll(BYTE* pixels) override {
         SpngContext ctx = NewContext(*bytes_);
-        if (!ctx) return E_OUTOFMEMORY;
+        if (!ctx)
+            return E_OUTOFMEMORY;
         const size_t rawBytes = header_.rawRowBytes * Info().height;
         // Raw rows are never longer than WIC rows, so they fit the front of the buffer; rows are then
         // rearranged from the last up, each WIC row landing at or after where its raw row was.
         int error = spng_decode_image(ctx.get(), pixels, rawBytes, SPNG_FMT_RAW, 0);
-        if (error) return FromSpng(error, WINCODEC_ERR_BADIMAGE);
-        if (!header_.layout.transform) return S_OK;
+        if (error)
+            return FromSpng(error, WINCODEC_ERR_BADIMAGE);
+        if (!header_.layout.transform)
+            return S_OK;
         std::vector<BYTE> raw(header_.rawRowBytes);
         for (UINT y = Info().height; y-- > 0;) {
             std::memcpy(raw.data(), pixels + size_t(y) * header_.rawRowBytes, raw.size());
@@ -315,7 +359,8 @@ HRESULT MakeFrame(const std::shared_ptr<const ByteBlock>& bytes, PngHeader heade
                   std::unique_ptr<FrameSource>* frame) {
     auto made = std::make_unique<Frame>(bytes, std::move(header));
     HRESULT hr = made->Init();
-    if (SUCCEEDED(hr)) *frame = std::move(made);
+    if (SUCCEEDED(hr))
+        *frame = std::move(made);
     return hr;
 }
 
@@ -325,8 +370,10 @@ HRESULT OpenPng(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<Containe
     auto maker = [bytes](std::unique_ptr<FrameSource>* frame) -> HRESULT {
         PngHeader header;
         HRESULT hr = ReadHeader(*bytes, &header);
-        if (FAILED(hr)) return hr;
-        if (header.shape.header.interlace_method) return MakeFrame<InterlacedPng>(bytes, std::move(header), frame);
+        if (FAILED(hr))
+            return hr;
+        if (header.shape.header.interlace_method)
+            return MakeFrame<InterlacedPng>(bytes, std::move(header), frame);
         return MakeFrame<PngRows>(bytes, std::move(header), frame);
     };
     return SingleFrameContainer::Open(GUID_ContainerFormatPng, std::move(maker), container);

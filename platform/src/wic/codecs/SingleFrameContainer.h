@@ -10,13 +10,14 @@
 namespace sw::wic {
 
 class SingleFrameContainer final : public ContainerSource {
-public:
+  public:
     using FrameMaker = std::function<HRESULT(std::unique_ptr<FrameSource>*)>;
 
     static HRESULT Open(const GUID& format, FrameMaker maker, std::unique_ptr<ContainerSource>* container) {
         std::unique_ptr<FrameSource> first;
         HRESULT hr = maker(&first);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         container->reset(new SingleFrameContainer(format, std::move(maker), std::move(first)));
         return S_OK;
     }
@@ -27,7 +28,8 @@ public:
         return S_OK;
     }
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
-        if (index != 0) return WINCODEC_ERR_FRAMEMISSING;
+        if (index != 0)
+            return WINCODEC_ERR_FRAMEMISSING;
         if (first_) {
             *frame = std::move(first_);
             return S_OK;
@@ -35,7 +37,7 @@ public:
         return maker_(frame);
     }
 
-private:
+  private:
     SingleFrameContainer(const GUID& format, FrameMaker maker, std::unique_ptr<FrameSource> first)
         : format_(format), maker_(std::move(maker)), first_(std::move(first)) {}
 

@@ -24,21 +24,28 @@ struct MemoryFile {
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t size) {
     auto* file = static_cast<MemoryFile*>(handle);
-    if (size <= 0 || file->position >= file->bytes->Size()) return 0;
+    if (size <= 0 || file->position >= file->bytes->Size())
+        return 0;
     const uint64_t n = std::min<uint64_t>(uint64_t(size), file->bytes->Size() - file->position);
     std::memcpy(out, file->bytes->Data() + file->position, n);
     file->position += n;
     return static_cast<tmsize_t>(n);
 }
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
+    return -1;
+}
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
     uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->bytes->Size() : 0;
     file->position = base + offset;
     return file->position;
 }
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes->Size(); }
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t handle) {
+    return static_cast<MemoryFile*>(handle)->bytes->Size();
+}
 int MapProc(thandle_t handle, void** base, toff_t* size) {
     auto* file = static_cast<MemoryFile*>(handle);
     *base = const_cast<BYTE*>(file->bytes->Data());
@@ -46,7 +53,9 @@ int MapProc(thandle_t handle, void** base, toff_t* size) {
     return 1;
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int Quiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 uint64_t ReadUnsigned(const BYTE* p, int bytes, bool little) {
     uint64_t v = 0;
@@ -60,31 +69,35 @@ bool FirstDirectoryPastEnd(const ByteBlock& bytes) {
     const BYTE* d = bytes.Data();
     const bool little = d[0] == 'I';
     const bool big = ReadUnsigned(d + 2, 2, little) == 43;
-    if (bytes.Size() < (big ? 16u : 8u)) return true;
+    if (bytes.Size() < (big ? 16u : 8u))
+        return true;
     return ReadUnsigned(d + (big ? 8 : 4), big ? 8 : 4, little) >= bytes.Size();
 }
 
 // An open libtiff handle over the file's bytes.
 class TiffHandle {
-public:
+  public:
     HRESULT Open(const ByteBlock& bytes) {
         file_.bytes = &bytes;
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        if (!options) return E_OUTOFMEMORY;
+        if (!options)
+            return E_OUTOFMEMORY;
         TIFFOpenOptionsSetErrorHandlerExtR(options, &Quiet, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, &Quiet, nullptr);
-        tiff_ = TIFFClientOpenExt("memory", "r", &file_, &ReadProc, &WriteProc, &SeekProc, &CloseProc, &SizeProc,
-                                  &MapProc, &UnmapProc, options);
+        tiff_ = TIFFClientOpenExt("memory", "r", &file_, &ReadProc, &WriteProc, &SeekProc, &CloseProc,
+                                  &SizeProc, &MapProc, &UnmapProc, options);
         TIFFOpenOptionsFree(options);
-        if (tiff_) return S_OK;
+        if (tiff_)
+            return S_OK;
         return FirstDirectoryPastEnd(bytes) ? WINCODEC_ERR_STREAMREAD : WINCODEC_ERR_BADHEADER;
     }
     ~TiffHandle() {
-        if (tiff_) TIFFClose(tiff_);
+        if (tiff_)
+            TIFFClose(tiff_);
     }
     TIFF* Get() const { return tiff_; }
 
-private:
+  private:
     MemoryFile file_;
     TIFF* tiff_ = nullptr;
 };
@@ -112,18 +125,22 @@ T Field(TIFF* tiff, uint32_t tag, T otherwise) {
 
 HRESULT ChooseRgbFormat(uint16_t bps, bool isFloat, bool alpha, bool associated, TiffLayout* l) {
     if (isFloat) {
-        if (bps == 32) l->format = !alpha ? GUID_WICPixelFormat96bppRGBFloat
-                                 : associated ? GUID_WICPixelFormat128bppPRGBAFloat
-                                              : GUID_WICPixelFormat128bppRGBAFloat;
-        if (bps == 16) l->format = !alpha ? GUID_WICPixelFormat48bppRGBHalf
-                                 : associated ? GUID_WICPixelFormat64bppPRGBAHalf
-                                              : GUID_WICPixelFormat64bppRGBAHalf;
+        if (bps == 32)
+            l->format = !alpha       ? GUID_WICPixelFormat96bppRGBFloat
+                        : associated ? GUID_WICPixelFormat128bppPRGBAFloat
+                                     : GUID_WICPixelFormat128bppRGBAFloat;
+        if (bps == 16)
+            l->format = !alpha       ? GUID_WICPixelFormat48bppRGBHalf
+                        : associated ? GUID_WICPixelFormat64bppPRGBAHalf
+                                     : GUID_WICPixelFormat64bppRGBAHalf;
     } else if (bps == 16) {
-        l->format = !alpha ? GUID_WICPixelFormat48bppRGB
-                    : associated ? GUID_WICPixelFormat64bppPRGBA : GUID_WICPixelFormat64bppRGBA;
+        l->format = !alpha       ? GUID_WICPixelFormat48bppRGB
+                    : associated ? GUID_WICPixelFormat64bppPRGBA
+                                 : GUID_WICPixelFormat64bppRGBA;
     } else if (bps == 8 || bps == 4 || bps == 2 || bps == 1) {
-        l->format = !alpha ? GUID_WICPixelFormat24bppBGR
-                    : associated ? GUID_WICPixelFormat32bppPBGRA : GUID_WICPixelFormat32bppBGRA;
+        l->format = !alpha       ? GUID_WICPixelFormat24bppBGR
+                    : associated ? GUID_WICPixelFormat32bppPBGRA
+                                 : GUID_WICPixelFormat32bppBGRA;
         l->transform = bps == 8 ? Transform::kSwapRB : Transform::kWiden;
     }
     return l->format == GUID_WICPixelFormatUndefined ? WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT : S_OK;
@@ -131,49 +148,77 @@ HRESULT ChooseRgbFormat(uint16_t bps, bool isFloat, bool alpha, bool associated,
 
 HRESULT ChooseGrayFormat(uint16_t bps, bool isFloat, bool whiteIsZero, uint16_t samples, TiffLayout* l) {
     if (samples == 2) {
-        if (isFloat || whiteIsZero) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-        if (bps == 8) l->format = GUID_WICPixelFormat32bppBGRA, l->transform = Transform::kGrayAlpha8;
-        if (bps == 16) l->format = GUID_WICPixelFormat64bppRGBA, l->transform = Transform::kGrayAlpha16;
+        if (isFloat || whiteIsZero)
+            return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+        if (bps == 8)
+            l->format = GUID_WICPixelFormat32bppBGRA, l->transform = Transform::kGrayAlpha8;
+        if (bps == 16)
+            l->format = GUID_WICPixelFormat64bppRGBA, l->transform = Transform::kGrayAlpha16;
     } else if (isFloat) {
-        if (whiteIsZero) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-        if (bps == 32) l->format = GUID_WICPixelFormat32bppGrayFloat;
-        if (bps == 16) l->format = GUID_WICPixelFormat16bppGrayHalf;
+        if (whiteIsZero)
+            return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+        if (bps == 32)
+            l->format = GUID_WICPixelFormat32bppGrayFloat;
+        if (bps == 16)
+            l->format = GUID_WICPixelFormat16bppGrayHalf;
     } else {
         switch (bps) {
-        case 1: l->format = GUID_WICPixelFormatBlackWhite; break;
-        case 2: l->format = GUID_WICPixelFormat2bppGray; break;
-        case 4: l->format = GUID_WICPixelFormat4bppGray; break;
-        case 8: l->format = GUID_WICPixelFormat8bppGray; break;
-        case 16: l->format = GUID_WICPixelFormat16bppGray; break;
-        default: break;
+            case 1:
+                l->format = GUID_WICPixelFormatBlackWhite;
+                break;
+            case 2:
+                l->format = GUID_WICPixelFormat2bppGray;
+                break;
+            case 4:
+                l->format = GUID_WICPixelFormat4bppGray;
+                break;
+            case 8:
+                l->format = GUID_WICPixelFormat8bppGray;
+                break;
+            case 16:
+                l->format = GUID_WICPixelFormat16bppGray;
+                break;
+            default:
+                break;
         }
-        if (whiteIsZero) l->transform = Transform::kInvert;
+        if (whiteIsZero)
+            l->transform = Transform::kInvert;
     }
     return l->format == GUID_WICPixelFormatUndefined ? WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT : S_OK;
 }
 
 HRESULT ReadPalette(TIFF* tiff, uint16_t bps, TiffLayout* l) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1) return WINCODEC_ERR_BADHEADER;
+    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1)
+        return WINCODEC_ERR_BADHEADER;
     // 16-bit colour-map entries keep their high byte.
     const auto narrow = [](uint16_t v) { return WICColor(v >> 8); };
     for (uint32_t i = 0; i < (1u << bps); ++i)
         l->palette.push_back(0xFF000000u | narrow(red[i]) << 16 | narrow(green[i]) << 8 | narrow(blue[i]));
-    static const GUID* const kIndexed[] = {nullptr, &GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
-                                           nullptr, &GUID_WICPixelFormat4bppIndexed, nullptr, nullptr, nullptr,
+    static const GUID* const kIndexed[] = {nullptr,
+                                           &GUID_WICPixelFormat1bppIndexed,
+                                           &GUID_WICPixelFormat2bppIndexed,
+                                           nullptr,
+                                           &GUID_WICPixelFormat4bppIndexed,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
                                            &GUID_WICPixelFormat8bppIndexed};
-    if (bps > 8 || !kIndexed[bps]) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (bps > 8 || !kIndexed[bps])
+        return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     l->format = *kIndexed[bps];
     return S_OK;
 }
 
 void ReadMetadata(TIFF* tiff, const ByteBlock& bytes, MetadataTable* table) {
     table->container = GUID_ContainerFormatTiff;
-    const std::optional<uint16_t> exif = ExifColorSpace(bytes.Data(), bytes.Size(), TIFFCurrentDirOffset(tiff));
+    const std::optional<uint16_t> exif =
+        ExifColorSpace(bytes.Data(), bytes.Size(), TIFFCurrentDirOffset(tiff));
     std::optional<uint16_t> xmp;
     uint32_t length = 0;
     const char* packet = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &packet) == 1 && packet) xmp = XmpColorSpace(packet, length);
+    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &packet) == 1 && packet)
+        xmp = XmpColorSpace(packet, length);
     AddColorSpace(table, L"/ifd/exif/{ushort=40961}", exif, xmp);
 }
 
@@ -186,51 +231,68 @@ HRESULT ReadLayout(TIFF* tiff, const ByteBlock& bytes, TiffLayout* l) {
     const uint16_t sampleFormat = Field<uint16_t>(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
     const uint16_t planar = Field<uint16_t>(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     uint16_t photometric = 0;
-    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return WINCODEC_ERR_BADHEADER;
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+        return WINCODEC_ERR_BADHEADER;
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool associated = extraCount > 0 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
 
-    if (planar != PLANARCONFIG_CONTIG && l->samples > 1) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_IEEEFP) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (planar != PLANARCONFIG_CONTIG && l->samples > 1)
+        return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_IEEEFP)
+        return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     const bool isFloat = sampleFormat == SAMPLEFORMAT_IEEEFP;
-    if (isFloat && l->bitsPerSample != 16 && l->bitsPerSample != 32) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (isFloat && l->bitsPerSample != 16 && l->bitsPerSample != 32)
+        return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
 
     HRESULT hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     const uint16_t bps = l->bitsPerSample;
     switch (photometric) {
-    case PHOTOMETRIC_MINISWHITE:
-    case PHOTOMETRIC_MINISBLACK:
-        if (l->samples <= 2) hr = ChooseGrayFormat(bps, isFloat, photometric == PHOTOMETRIC_MINISWHITE, l->samples, l);
-        break;
-    case PHOTOMETRIC_YCBCR:
-        // JPEG-compressed YCbCr is handed over as RGB by libtiff; other YCbCr files are not decoded.
-        if (Field<uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) != COMPRESSION_JPEG || l->samples != 3)
+        case PHOTOMETRIC_MINISWHITE:
+        case PHOTOMETRIC_MINISBLACK:
+            if (l->samples <= 2)
+                hr = ChooseGrayFormat(bps, isFloat, photometric == PHOTOMETRIC_MINISWHITE, l->samples, l);
             break;
-        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        hr = ChooseRgbFormat(bps, false, false, false, l);
-        break;
-    case PHOTOMETRIC_RGB:
-        if (l->samples == 3 || l->samples == 4) hr = ChooseRgbFormat(bps, isFloat, l->samples == 4, associated, l);
-        break;
-    case PHOTOMETRIC_PALETTE:
-        if (l->samples == 1 && !isFloat) hr = ReadPalette(tiff, bps, l);
-        break;
-    case PHOTOMETRIC_SEPARATED:
-        if (isFloat || Field<uint16_t>(tiff, TIFFTAG_INKSET, INKSET_CMYK) != INKSET_CMYK) break;
-        if (l->samples == 4 && bps == 8) l->format = GUID_WICPixelFormat32bppCMYK;
-        if (l->samples == 4 && bps == 16) l->format = GUID_WICPixelFormat64bppCMYK;
-        if (l->samples == 5 && bps == 8) l->format = GUID_WICPixelFormat40bppCMYKAlpha;
-        if (l->samples == 5 && bps == 16) l->format = GUID_WICPixelFormat80bppCMYKAlpha;
-        if (l->format != GUID_WICPixelFormatUndefined) hr = S_OK;
-        break;
-    default: break;
+        case PHOTOMETRIC_YCBCR:
+            // JPEG-compressed YCbCr is handed over as RGB by libtiff; other YCbCr files are not decoded.
+            if (Field<uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) != COMPRESSION_JPEG ||
+                l->samples != 3)
+                break;
+            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            hr = ChooseRgbFormat(bps, false, false, false, l);
+            break;
+        case PHOTOMETRIC_RGB:
+            if (l->samples == 3 || l->samples == 4)
+                hr = ChooseRgbFormat(bps, isFloat, l->samples == 4, associated, l);
+            break;
+        case PHOTOMETRIC_PALETTE:
+            if (l->samples == 1 && !isFloat)
+                hr = ReadPalette(tiff, bps, l);
+            break;
+        case PHOTOMETRIC_SEPARATED:
+            if (isFloat || Field<uint16_t>(tiff, TIFFTAG_INKSET, INKSET_CMYK) != INKSET_CMYK)
+                break;
+            if (l->samples == 4 && bps == 8)
+                l->format = GUID_WICPixelFormat32bppCMYK;
+            if (l->samples == 4 && bps == 16)
+                l->format = GUID_WICPixelFormat64bppCMYK;
+            if (l->samples == 5 && bps == 8)
+                l->format = GUID_WICPixelFormat40bppCMYKAlpha;
+            if (l->samples == 5 && bps == 16)
+                l->format = GUID_WICPixelFormat80bppCMYKAlpha;
+            if (l->format != GUID_WICPixelFormatUndefined)
+                hr = S_OK;
+            break;
+        default:
+            break;
     }
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     l->tiled = TIFFIsTiled(tiff);
     l->rawRowBytes = TIFFScanlineSize64(tiff);
-    if (l->rawRowBytes == 0) return WINCODEC_ERR_BADHEADER;
+    if (l->rawRowBytes == 0)
+        return WINCODEC_ERR_BADHEADER;
     ReadMetadata(tiff, bytes, &l->metadata);
     return S_OK;
 }
@@ -244,62 +306,68 @@ BYTE Widened(const BYTE* raw, uint64_t i, uint16_t bits) {
 
 void Rearrange(const TiffLayout& l, const BYTE* raw, BYTE* out, UINT outBytes) {
     switch (l.transform) {
-    case Transform::kNone: std::memcpy(out, raw, outBytes); break;
-    case Transform::kInvert:
-        if (l.bitsPerSample == 16) {
-            for (UINT i = 0; i < outBytes; i += 2) {
-                uint16_t v;
-                std::memcpy(&v, raw + i, 2);
-                v = static_cast<uint16_t>(0xFFFF - v);
-                std::memcpy(out + i, &v, 2);
+        case Transform::kNone:
+            std::memcpy(out, raw, outBytes);
+            break;
+        case Transform::kInvert:
+            if (l.bitsPerSample == 16) {
+                for (UINT i = 0; i < outBytes; i += 2) {
+                    uint16_t v;
+                    std::memcpy(&v, raw + i, 2);
+                    v = static_cast<uint16_t>(0xFFFF - v);
+                    std::memcpy(out + i, &v, 2);
+                }
+            } else {
+                for (UINT i = 0; i < outBytes; ++i) out[i] = static_cast<BYTE>(~raw[i]);
             }
-        } else {
-            for (UINT i = 0; i < outBytes; ++i) out[i] = static_cast<BYTE>(~raw[i]);
-        }
-        break;
-    case Transform::kSwapRB:
-    case Transform::kWiden:
-        for (uint32_t x = 0; x < l.width; ++x) {
-            BYTE px[4];
-            for (uint16_t s = 0; s < l.samples; ++s) {
-                const uint64_t i = uint64_t(x) * l.samples + s;
-                px[s] = l.transform == Transform::kSwapRB ? raw[i] : Widened(raw, i, l.bitsPerSample);
+            break;
+        case Transform::kSwapRB:
+        case Transform::kWiden:
+            for (uint32_t x = 0; x < l.width; ++x) {
+                BYTE px[4];
+                for (uint16_t s = 0; s < l.samples; ++s) {
+                    const uint64_t i = uint64_t(x) * l.samples + s;
+                    px[s] = l.transform == Transform::kSwapRB ? raw[i] : Widened(raw, i, l.bitsPerSample);
+                }
+                BYTE* o = out + size_t(x) * l.samples;
+                o[0] = px[2], o[1] = px[1], o[2] = px[0];
+                if (l.samples == 4)
+                    o[3] = px[3];
             }
-            BYTE* o = out + size_t(x) * l.samples;
-            o[0] = px[2], o[1] = px[1], o[2] = px[0];
-            if (l.samples == 4) o[3] = px[3];
-        }
-        break;
-    case Transform::kGrayAlpha8:
-        for (uint32_t x = 0; x < l.width; ++x) {
-            BYTE* o = out + size_t(x) * 4;
-            o[0] = o[1] = o[2] = raw[x * 2];
-            o[3] = raw[x * 2 + 1];
-        }
-        break;
-    case Transform::kGrayAlpha16:
-        for (uint32_t x = 0; x < l.width; ++x) {
-            BYTE* o = out + size_t(x) * 8;
-            for (int c = 0; c < 3; ++c) std::memcpy(o + c * 2, raw + size_t(x) * 4, 2);
-            std::memcpy(o + 6, raw + size_t(x) * 4 + 2, 2);
-        }
-        break;
+            break;
+        case Transform::kGrayAlpha8:
+            for (uint32_t x = 0; x < l.width; ++x) {
+                BYTE* o = out + size_t(x) * 4;
+                o[0] = o[1] = o[2] = raw[x * 2];
+                o[3] = raw[x * 2 + 1];
+            }
+            break;
+        case Transform::kGrayAlpha16:
+            for (uint32_t x = 0; x < l.width; ++x) {
+                BYTE* o = out + size_t(x) * 8;
+                for (int c = 0; c < 3; ++c) std::memcpy(o + c * 2, raw + size_t(x) * 4, 2);
+                std::memcpy(o + 6, raw + size_t(x) * 4 + 2, 2);
+            }
+            break;
     }
 }
 
 class TiffFrameBase {
-protected:
+  protected:
     TiffFrameBase(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
         : bytes_(std::move(bytes)), index_(index), layout_(std::move(layout)) {}
     HRESULT Reopen() {
         handle_ = std::make_unique<TiffHandle>();
         HRESULT hr = handle_->Open(*bytes_);
-        if (FAILED(hr)) return hr;
-        if (!TIFFSetDirectory(handle_->Get(), static_cast<tdir_t>(index_))) return WINCODEC_ERR_BADHEADER;
+        if (FAILED(hr))
+            return hr;
+        if (!TIFFSetDirectory(handle_->Get(), static_cast<tdir_t>(index_)))
+            return WINCODEC_ERR_BADHEADER;
         if (layout_.transform == Transform::kSwapRB || layout_.format == GUID_WICPixelFormat24bppBGR) {
             uint16_t photometric = 0;
             TIFFGetField(handle_->Get(), TIFFTAG_PHOTOMETRIC, &photometric);
-            if (photometric == PHOTOMETRIC_YCBCR) TIFFSetField(handle_->Get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            if (photometric == PHOTOMETRIC_YCBCR)
+                TIFFSetField(handle_->Get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         }
         try {
             raw_.resize(layout_.rawRowBytes);
@@ -319,7 +387,8 @@ protected:
         return WINCODEC_ERR_BADIMAGE;
     }
     HRESULT PaletteOf(std::vector<WICColor>* colors) const {
-        if (layout_.palette.empty()) return WINCODEC_ERR_PALETTEUNAVAILABLE;
+        if (layout_.palette.empty())
+            return WINCODEC_ERR_PALETTEUNAVAILABLE;
         *colors = layout_.palette;
         return S_OK;
     }
@@ -332,20 +401,21 @@ protected:
 };
 
 class TiffStrips final : public SequentialFrameSource, TiffFrameBase {
-public:
+  public:
     TiffStrips(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
         : TiffFrameBase(std::move(bytes), index, std::move(layout)) {}
     HRESULT Init() { return SetInfo(layout_.width, layout_.height, layout_.format); }
     HRESULT Palette(std::vector<WICColor>* colors) const override { return PaletteOf(colors); }
     const MetadataTable* Metadata() const override { return &layout_.metadata; }
 
-private:
+  private:
     HRESULT Restart() override {
         row_ = 0;
         return Reopen();
     }
     HRESULT DecodeNextRow(BYTE* out) override {
-        if (TIFFReadScanline(handle_->Get(), raw_.data(), row_, 0) < 0) return RowFailure();
+        if (TIFFReadScanline(handle_->Get(), raw_.data(), row_, 0) < 0)
+            return RowFailure();
         ++row_;
         Rearrange(layout_, raw_.data(), out, RowBytes());
         return S_OK;
@@ -354,25 +424,27 @@ private:
 };
 
 class TiffTiles final : public CachedFrameSource, TiffFrameBase {
-public:
+  public:
     TiffTiles(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
         : TiffFrameBase(std::move(bytes), index, std::move(layout)) {}
     HRESULT Init() { return SetInfo(layout_.width, layout_.height, layout_.format); }
     HRESULT Palette(std::vector<WICColor>* colors) const override { return PaletteOf(colors); }
     const MetadataTable* Metadata() const override { return &layout_.metadata; }
 
-private:
+  private:
     // One band of tile rows at a time: read its tiles, place their rows, rearrange the band's rows.
     HRESULT DecodeAll(BYTE* pixels) override {
         HRESULT hr = Reopen();
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         TIFF* tiff = handle_->Get();
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
         const uint64_t tileBytes = TIFFTileSize64(tiff);
         const uint64_t tileRowBytes = TIFFTileRowSize64(tiff);
-        if (!tileWidth || !tileHeight || !tileBytes || !tileRowBytes) return WINCODEC_ERR_BADHEADER;
+        if (!tileWidth || !tileHeight || !tileBytes || !tileRowBytes)
+            return WINCODEC_ERR_BADHEADER;
         std::vector<BYTE> tile, band;
         try {
             tile.resize(tileBytes);
@@ -384,21 +456,24 @@ private:
         for (uint32_t y = 0; y < layout_.height; y += tileHeight) {
             const uint32_t rows = std::min(tileHeight, layout_.height - y);
             for (uint32_t x = 0; x < layout_.width; x += tileWidth) {
-                if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0) return RowFailure();
+                if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0)
+                    return RowFailure();
                 const uint64_t offset = x * pixelBits / 8;
                 const uint64_t bytes = std::min<uint64_t>(tileRowBytes, layout_.rawRowBytes - offset);
                 for (uint32_t r = 0; r < rows; ++r)
-                    std::memcpy(band.data() + r * layout_.rawRowBytes + offset, tile.data() + r * tileRowBytes, bytes);
+                    std::memcpy(band.data() + r * layout_.rawRowBytes + offset,
+                                tile.data() + r * tileRowBytes, bytes);
             }
             for (uint32_t r = 0; r < rows; ++r)
-                Rearrange(layout_, band.data() + r * layout_.rawRowBytes, pixels + size_t(y + r) * RowBytes(), RowBytes());
+                Rearrange(layout_, band.data() + r * layout_.rawRowBytes, pixels + size_t(y + r) * RowBytes(),
+                          RowBytes());
         }
         return S_OK;
     }
 };
 
 class TiffContainer final : public ContainerSource {
-public:
+  public:
     explicit TiffContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
     HRESULT Open() { return handle_.Open(*bytes_); }
 
@@ -409,21 +484,26 @@ public:
     }
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         TIFF* tiff = handle_.Get();
-        if (index >= TIFFNumberOfDirectories(tiff)) return WINCODEC_ERR_FRAMEMISSING;
-        if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(index))) return WINCODEC_ERR_BADHEADER;
+        if (index >= TIFFNumberOfDirectories(tiff))
+            return WINCODEC_ERR_FRAMEMISSING;
+        if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(index)))
+            return WINCODEC_ERR_BADHEADER;
         TiffLayout layout;
         HRESULT hr = ReadLayout(tiff, *bytes_, &layout);
-        if (FAILED(hr)) return hr;
-        if (layout.tiled) return Make<TiffTiles>(index, std::move(layout), frame);
+        if (FAILED(hr))
+            return hr;
+        if (layout.tiled)
+            return Make<TiffTiles>(index, std::move(layout), frame);
         return Make<TiffStrips>(index, std::move(layout), frame);
     }
 
-private:
+  private:
     template <typename Frame>
     HRESULT Make(UINT index, TiffLayout layout, std::unique_ptr<FrameSource>* frame) {
         auto made = std::make_unique<Frame>(bytes_, index, std::move(layout));
         HRESULT hr = made->Init();
-        if (SUCCEEDED(hr)) *frame = std::move(made);
+        if (SUCCEEDED(hr))
+            *frame = std::move(made);
         return hr;
     }
 
@@ -436,10 +516,12 @@ private:
 HRESULT OpenTiff(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
     auto tiff = std::make_unique<TiffContainer>(std::move(bytes));
     HRESULT hr = tiff->Open();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     std::unique_ptr<FrameSource> first;
     hr = tiff->OpenFrame(0, &first);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     *container = std::move(tiff);
     return S_OK;
 }

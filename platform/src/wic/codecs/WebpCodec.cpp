@@ -16,12 +16,18 @@ namespace {
 
 HRESULT FromVp8(VP8StatusCode status, HRESULT otherwise) {
     switch (status) {
-    case VP8_STATUS_OK: return S_OK;
-    case VP8_STATUS_OUT_OF_MEMORY: return E_OUTOFMEMORY;
-    case VP8_STATUS_NOT_ENOUGH_DATA: return WINCODEC_ERR_STREAMREAD;
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    case VP8_STATUS_BITSTREAM_ERROR: return otherwise;
-    default: return otherwise;
+        case VP8_STATUS_OK:
+            return S_OK;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return E_OUTOFMEMORY;
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return WINCODEC_ERR_STREAMREAD;
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return otherwise;
+        default:
+            return otherwise;
     }
 }
 
@@ -31,19 +37,22 @@ struct DemuxDeleter {
 using Demuxer = std::unique_ptr<WebPDemuxer, DemuxDeleter>;
 
 class WebpFrame final : public CachedFrameSource {
-public:
-    WebpFrame(std::shared_ptr<const ByteBlock> bytes, const BYTE* payload, size_t size, MetadataTable metadata)
+  public:
+    WebpFrame(std::shared_ptr<const ByteBlock> bytes, const BYTE* payload, size_t size,
+              MetadataTable metadata)
         : bytes_(std::move(bytes)), payload_(payload), size_(size), metadata_(std::move(metadata)) {}
     HRESULT Init(int width, int height) {
-        if (width <= 0 || height <= 0) return WINCODEC_ERR_BADHEADER;
+        if (width <= 0 || height <= 0)
+            return WINCODEC_ERR_BADHEADER;
         return SetInfo(UINT(width), UINT(height), GUID_WICPixelFormat32bppBGRA);
     }
     const MetadataTable* Metadata() const override { return &metadata_; }
 
-private:
+  private:
     HRESULT DecodeAll(BYTE* pixels) override {
         const size_t total = size_t(RowBytes()) * Info().height;
-        if (WebPDecodeBGRAInto(payload_, size_, pixels, total, static_cast<int>(RowBytes()))) return S_OK;
+        if (WebPDecodeBGRAInto(payload_, size_, pixels, total, static_cast<int>(RowBytes())))
+            return S_OK;
         // The decoder says only that it failed; the bitstream check tells truncation from damage.
         WebPBitstreamFeatures features;
         const HRESULT hr = FromVp8(WebPGetFeatures(payload_, size_, &features), WINCODEC_ERR_BADIMAGE);
@@ -57,23 +66,26 @@ private:
 };
 
 class WebpContainer final : public ContainerSource {
-public:
+  public:
     explicit WebpContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
 
     HRESULT Open() {
         WebPBitstreamFeatures features;
         const VP8StatusCode status = WebPGetFeatures(bytes_->Data(), bytes_->Size(), &features);
-        if (status != VP8_STATUS_OK) return FromVp8(status, WINCODEC_ERR_BADHEADER);
+        if (status != VP8_STATUS_OK)
+            return FromVp8(status, WINCODEC_ERR_BADHEADER);
         WebPData data = {bytes_->Data(), bytes_->Size()};
         demux_.reset(WebPDemux(&data));
-        if (!demux_) return WINCODEC_ERR_STREAMREAD;
+        if (!demux_)
+            return WINCODEC_ERR_STREAMREAD;
         metadata_.container = GUID_ContainerFormatWebp;
         WebPChunkIterator chunk;
         if (WebPDemuxGetChunk(demux_.get(), "EXIF", 1, &chunk)) {
             const BYTE* exif = chunk.chunk.bytes;
             size_t size = chunk.chunk.size;
             // Some writers keep JPEG's "Exif\0\0" prefix.
-            if (size > 6 && std::memcmp(exif, "Exif\0\0", 6) == 0) exif += 6, size -= 6;
+            if (size > 6 && std::memcmp(exif, "Exif\0\0", 6) == 0)
+                exif += 6, size -= 6;
             AddColorSpace(&metadata_, L"/exif/{ushort=40961}", ExifColorSpace(exif, size), std::nullopt);
             WebPDemuxReleaseChunkIterator(&chunk);
         }
@@ -87,16 +99,18 @@ public:
     }
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         WebPIterator iter;
-        if (!WebPDemuxGetFrame(demux_.get(), static_cast<int>(index) + 1, &iter)) return WINCODEC_ERR_FRAMEMISSING;
+        if (!WebPDemuxGetFrame(demux_.get(), static_cast<int>(index) + 1, &iter))
+            return WINCODEC_ERR_FRAMEMISSING;
         auto made = std::make_unique<WebpFrame>(bytes_, iter.fragment.bytes, iter.fragment.size, metadata_);
         const HRESULT hr = made->Init(iter.width, iter.height);
         WebPDemuxReleaseIterator(&iter);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         *frame = std::move(made);
         return S_OK;
     }
 
-private:
+  private:
     std::shared_ptr<const ByteBlock> bytes_;
     Demuxer demux_;
     MetadataTable metadata_;
@@ -107,10 +121,12 @@ private:
 HRESULT OpenWebp(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
     auto webp = std::make_unique<WebpContainer>(std::move(bytes));
     HRESULT hr = webp->Open();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     std::unique_ptr<FrameSource> first;
     hr = webp->OpenFrame(0, &first);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     *container = std::move(webp);
     return S_OK;
 }

@@ -8,11 +8,13 @@ extern "C" __attribute__((visibility("default"))) int SwTestModuleAnswer() {
     return 42;
 }
 
-extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason,
+                                                                      LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         std::fputs("sw_test_module: attach\n", stderr);
     } else if (reason == DLL_PROCESS_DETACH) {
-        std::fputs(reserved != nullptr ? "sw_test_module: detach, process ending\n" : "sw_test_module: detach, freed\n",
+        std::fputs(reserved != nullptr ? "sw_test_module: detach, process ending\n"
+                                       : "sw_test_module: detach, freed\n",
                    stderr);
     }
     return TRUE;
