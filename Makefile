@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 TOOL := $(BUILD_DIR)/bin/vrdisptest
 
-.PHONY: all deps configure build build-tool run test windows windows-check clean format
+.PHONY: all deps configure build build-tool run test windows windows-check clean format format-check
 
 all: build
 
@@ -41,8 +41,12 @@ windows:
 windows-check: windows
 	@bash scripts/check-windows.sh build/windows
 
+# The committed .clang-format over every C++ source: `format` rewrites, `format-check` only reports.
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build
