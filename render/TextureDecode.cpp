@@ -135,9 +135,8 @@ HRESULT PlanTexture(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, s
     if (plan->bitsPerPixel == 0)
         return E_FAIL;
 
-    if (loadFlags & DirectX::WIC_LOADER_FORCE_SRGB) {
-        plan->format = MakeSRGB(plan->format);
-    } else if (!(loadFlags & DirectX::WIC_LOADER_IGNORE_SRGB) && FrameIsSRGB(frame, loadFlags)) {
+    if ((loadFlags & DirectX::WIC_LOADER_FORCE_SRGB) ||
+        (!(loadFlags & DirectX::WIC_LOADER_IGNORE_SRGB) && FrameIsSRGB(frame, loadFlags))) {
         plan->format = MakeSRGB(plan->format);
     }
 

@@ -63,7 +63,13 @@ Driver::Driver(DriverOptions options)
 }
 
 Driver::~Driver() {
-    Shutdown();
+    // A destructor must not throw; a failure to stop (no memory for the leak report, a thread that
+    // cannot be joined) is reported rather than ending the host process.
+    try {
+        Shutdown();
+    } catch (const std::exception& error) {
+        m_options.report(std::string("zvapi-sim: driver shutdown failed: ") + error.what());
+    }
 }
 
 void Driver::Shutdown(ShutdownCause cause) {

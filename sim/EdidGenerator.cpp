@@ -102,7 +102,8 @@ void WriteTextDescriptor(uint8_t* d, uint8_t tag, const char* text) {
     std::memset(d, 0, 18);
     d[3] = tag;
     size_t n = std::min<size_t>(std::strlen(text), 13);
-    std::memcpy(d + 5, text, n);
+    // EDID text ends with a line feed and blanks, never a NUL.
+    std::memcpy(d + 5, text, n);  // NOLINT(bugprone-not-null-terminated-result)
     if (n < 13) {
         d[5 + n] = 0x0A;
         std::fill(d + 6 + n, d + 18, 0x20);

@@ -60,7 +60,7 @@ void ScanoutThread::Run() {
         if (m_queue.empty()) {
             return;  // stopping, and every frame is through
         }
-        Item item = std::move(m_queue.front());
+        Item item = m_queue.front();
         m_queue.pop_front();
         m_busy = true;
         lock.unlock();
