@@ -8,30 +8,64 @@
 
 namespace sim {
 
-CaptureSink::CaptureSink(CaptureSettings settings, Report report)
-    : m_settings(std::move(settings)), m_report(std::move(report)), m_thread([this] { Run(); }) {}
+CaptureSink::CaptureSink(CaptureSettings settings, Report report, Writer writer)
+    : m_settings(std::move(settings)),
+      m_report(std::move(report)),
+      m_writer(writer ? std::move(writer) : Writer(&WritePng)),
+      m_thread([this] { Run(); }) {}
 
 CaptureSink::~CaptureSink() {
     Stop();
+}
+
+bool CaptureSink::HasRoom(size_t bytes) const {
+    return m_queue.size() < kMaxQueuedFrames &&
+           (m_queuedBytes == 0 || m_queuedBytes + bytes <= kMaxQueuedBytes);
 }
 
 void CaptureSink::OnScanout(const ScanoutFrame& frame) {
     if (!m_settings.Wants(frame.seq)) {
         return;
     }
-    RgbImage image = FrameToRgb(frame);
-    if (image.rgb.empty()) {
-        return;  // pixels that could not be read: the trace says so with a null checksum
+    const size_t bytes = FrameCopy::BytesOf(frame);
+    Pending pending;
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_settings.wait) {
+            m_changed.wait(lock, [&] { return HasRoom(bytes) || m_failed || m_stop; });
+        }
+        if (m_failed || m_stop) {
+            return;
+        }
+        if (!HasRoom(bytes)) {
+            ++m_wanted;
+            ++m_dropped;
+            return;
+        }
+        if (!m_spare.empty()) {
+            pending.frame = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        m_queuedBytes += bytes;  // held for this frame while it is copied
     }
+    // The copy is the only work done here; the writer goes on with what is queued meanwhile.
+    const bool copied = pending.frame.CopyFrom(frame);
     char name[64];
     std::snprintf(name, sizeof name, "display%zu-%06llu.png", frame.display,
                   static_cast<unsigned long long>(frame.seq));
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued || m_failed || m_stop; });
-    if (m_failed || m_stop) {
-        return;
+    pending.path = (std::filesystem::path(m_settings.folder) / name).string();
+    pending.bytes = bytes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!copied) {
+            // Pixels that could not be read: the trace says so with a null checksum.
+            m_queuedBytes -= bytes;
+            m_spare.push_back(std::move(pending.frame));
+            return;
+        }
+        ++m_wanted;
+        m_queue.push_back(std::move(pending));
     }
-    m_queue.push_back({(std::filesystem::path(m_settings.folder) / name).string(), std::move(image)});
     m_changed.notify_all();
 }
 
@@ -44,6 +78,13 @@ void CaptureSink::Stop() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    std::lock_guard lock(m_mutex);
+    if (!m_stopped && m_dropped) {
+        m_report("zvapi-sim: ZVAPI_SIM_CAPTURE: " + std::to_string(m_dropped) + " of " +
+                 std::to_string(m_wanted) +
+                 " frames asked for were not written: the writer fell behind (',wait' writes every one)");
+    }
+    m_stopped = true;
 }
 
 void CaptureSink::Run() {
@@ -56,6 +97,7 @@ void CaptureSink::Run() {
         m_changed.notify_all();
         return;
     }
+    RgbImage image;  // its room is kept from frame to frame
     for (;;) {
         m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
         if (m_queue.empty()) {
@@ -63,11 +105,20 @@ void CaptureSink::Run() {
         }
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queuedBytes -= next.bytes;
         m_changed.notify_all();
         lock.unlock();
+        const ScanoutFrame frame = next.frame.Frame();
+        image.width = frame.width;
+        image.height = frame.height;
+        image.rgb.resize(size_t(frame.width) * frame.height * 3);
         std::string problem;
-        const bool written = WritePng(next.path, next.image, problem);
+        bool written = true;
+        if (FrameToRgbRows(frame, image.rgb.data(), size_t(frame.width) * 3)) {  // as it is for any copy
+            written = m_writer(next.path, image, problem);
+        }
         lock.lock();
+        m_spare.push_back(std::move(next.frame));
         if (!written) {
             m_failed = true;
             m_queue.clear();
