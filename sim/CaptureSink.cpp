@@ -1,6 +1,7 @@
 #include "CaptureSink.h"
 
 #include "PngFile.h"
+#include "ThreadPriority.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,7 @@ void CaptureSink::Stop() {
 }
 
 void CaptureSink::Run() {
+    LowerThisThreadsPriority();
     std::error_code error;
     std::filesystem::create_directories(m_settings.folder, error);
     std::unique_lock lock(m_mutex);

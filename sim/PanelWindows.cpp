@@ -2,6 +2,7 @@
 
 #include "DriverOptions.h"
 #include "FrameRgb.h"
+#include "ThreadPriority.h"
 
 #include <SDL.h>
 
@@ -162,6 +163,7 @@ void PanelWindows::Stop() {
 }
 
 void PanelWindows::Run() {
+    LowerThisThreadsPriority();
     // The tool's own signal handling stays as it is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

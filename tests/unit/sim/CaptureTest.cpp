@@ -108,8 +108,9 @@ class FrameSource {
     void Show(CaptureSink& sink, uint64_t seq) {
         std::memset(m_row, 0xEE, sizeof m_row);
         for (int x = 0; x < 2; ++x) {
-            m_row[4 * x + 2] = uint8_t(seq);  // B8G8R8A8: red is the third byte
-            m_row[4 * x + 3] = 255;
+            m_row[4 * x + 0] = m_row[4 * x + 1] = 0;  // B8G8R8A8: blue, green,
+            m_row[4 * x + 2] = uint8_t(seq);          // red,
+            m_row[4 * x + 3] = 255;                   // alpha
         }
         const SwPixels pixels{DXGI_FORMAT_B8G8R8A8_UNORM, 2, 1, sizeof m_row, m_row};
         ScanoutFrame frame;
