@@ -29,44 +29,45 @@ void CaptureSink::OnScanout(const ScanoutFrame& frame) {
         return;
     }
     const size_t bytes = FrameCopy::BytesOf(frame);
-    Pending pending;
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_settings.wait) {
-            m_changed.wait(lock, [&] { return HasRoom(bytes) || m_failed || m_stop; });
-        }
-        if (m_failed || m_stop) {
-            return;
-        }
-        if (!HasRoom(bytes)) {
-            ++m_wanted;
-            ++m_dropped;
-            return;
-        }
-        if (!m_spare.empty()) {
-            pending.frame = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
-        m_queuedBytes += bytes;  // held for this frame while it is copied
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (m_settings.wait) {
+        lock.lock();
+        m_changed.wait(lock, [&] { return HasRoom(bytes) || m_failed || m_stop; });
+    } else if (!lock.try_lock()) {
+        // The writer has the queue for a moment; it runs at a low priority and may keep it a while
+        // when the machine is busy, so the scan-out does not wait for it.
+        ++m_wanted;
+        ++m_dropped;
+        return;
     }
-    // The copy is the only work done here; the writer goes on with what is queued meanwhile.
-    const bool copied = pending.frame.CopyFrom(frame);
+    if (m_failed || m_stop) {
+        return;
+    }
+    ++m_wanted;
+    if (!HasRoom(bytes)) {
+        ++m_dropped;
+        return;
+    }
+    Pending pending;
+    if (!m_spare.empty()) {
+        pending.frame = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    // The copy is the only work done here (the writer only waits for it when it has nothing else).
+    if (!pending.frame.CopyFrom(frame)) {
+        // Pixels that could not be read: the trace says so with a null checksum.
+        --m_wanted;
+        m_spare.push_back(std::move(pending.frame));
+        return;
+    }
     char name[64];
     std::snprintf(name, sizeof name, "display%zu-%06llu.png", frame.display,
                   static_cast<unsigned long long>(frame.seq));
     pending.path = (std::filesystem::path(m_settings.folder) / name).string();
     pending.bytes = bytes;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!copied) {
-            // Pixels that could not be read: the trace says so with a null checksum.
-            m_queuedBytes -= bytes;
-            m_spare.push_back(std::move(pending.frame));
-            return;
-        }
-        ++m_wanted;
-        m_queue.push_back(std::move(pending));
-    }
+    m_queuedBytes += bytes;
+    m_queue.push_back(std::move(pending));
+    lock.unlock();
     m_changed.notify_all();
 }
 
@@ -80,9 +81,9 @@ void CaptureSink::Stop() {
         m_thread.join();
     }
     std::lock_guard lock(m_mutex);
-    if (!m_stopped && m_dropped) {
-        m_report("zvapi-sim: ZVAPI_SIM_CAPTURE: " + std::to_string(m_dropped) + " of " +
-                 std::to_string(m_wanted) +
+    if (!m_stopped && m_dropped.load() != 0) {
+        m_report("zvapi-sim: ZVAPI_SIM_CAPTURE: " + std::to_string(m_dropped.load()) + " of " +
+                 std::to_string(m_wanted.load()) +
                  " frames asked for were not written: the writer fell behind (',wait' writes every one)");
     }
     m_stopped = true;

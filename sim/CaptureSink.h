@@ -11,6 +11,7 @@
 #include "FrameRgb.h"
 #include "ScanoutSink.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +59,10 @@ class CaptureSink : public ScanoutSink {
     std::deque<Pending> m_queue;
     size_t m_queuedBytes = 0;
     std::vector<FrameCopy> m_spare;  // copies the writer is done with, their room kept
-    uint64_t m_wanted = 0;           // frames asked for by the settings
-    uint64_t m_dropped = 0;          // of those, not queued because the writer was behind
-    bool m_failed = false;           // reported once; nothing more is written
+    // Counted by the scan-out thread alone, also without the lock; read once it has stopped.
+    std::atomic<uint64_t> m_wanted{0};   // frames asked for by the settings
+    std::atomic<uint64_t> m_dropped{0};  // of those, not queued because the writer was behind
+    bool m_failed = false;               // reported once; nothing more is written
     bool m_stop = false;
     bool m_stopped = false;  // Stop has run
     std::thread m_thread;    // last: it starts once the members above are ready

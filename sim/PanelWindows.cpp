@@ -140,14 +140,17 @@ void PanelWindows::OnScanout(const ScanoutFrame& frame) {
     if (m_unavailable) {
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        Slot& slot = m_slots[frame.display];
-        ++slot.shown;
-        if (slot.fresh || !slot.frame.CopyFrom(frame)) {
-            return;  // the window has not drawn the last one yet, or there is nothing to draw
-        }
-        slot.fresh = true;  // the window thread looks at its next redraw
+    const uint64_t shown = ++m_shown[frame.display];
+    // The window thread holds the lock only for a moment, but at its low priority a busy machine may
+    // keep it off the processor meanwhile: then this frame is not offered, and the scan-out goes on.
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;
+    }
+    Slot& slot = m_slots[frame.display];
+    slot.shown = shown;
+    if (!slot.fresh && slot.frame.CopyFrom(frame)) {
+        slot.fresh = true;  // the window thread takes it at its next redraw
     }
 }
 

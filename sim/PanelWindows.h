@@ -46,7 +46,8 @@ class PanelWindows : public ScanoutSink {
     std::atomic<bool> m_unavailable{false};  // no display server: frames are not even converted
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<size_t, Slot> m_slots;  // by display index
+    std::map<size_t, Slot> m_slots;      // by display index
+    std::map<size_t, uint64_t> m_shown;  // frames shown by display: the scan-out thread's alone
     bool m_stop = false;
     std::thread m_thread;  // last: it starts once the members above are ready
 };
