@@ -29,6 +29,10 @@ std::optional<CaptureSettings> ParseCaptureSettings(const std::string& value, st
         comma = value.find(',', start);
         const std::string option =
             value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (option == "wait") {
+            settings.wait = true;
+            continue;
+        }
         const size_t equals = option.find('=');
         const std::string name = option.substr(0, equals);
         std::optional<uint64_t> count =

@@ -1,5 +1,7 @@
 #include "FrameRgb.h"
 
+#include "SurfaceFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,8 +31,8 @@ uint8_t FromUnitFloat(float value) {
     return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
-// One row of `width` pixels in `format` to RGB; false for a format no surface has.
-bool ConvertRow(DXGI_FORMAT format, const uint8_t* in, uint8_t* out, uint32_t width) {
+// One row of `width` pixels in `format` (one a surface can have) to RGB.
+void ConvertRow(DXGI_FORMAT format, const uint8_t* in, uint8_t* out, uint32_t width) {
     switch (format) {
         case DXGI_FORMAT_B8G8R8A8_UNORM:
         case DXGI_FORMAT_B8G8R8X8_UNORM:
@@ -39,12 +41,12 @@ bool ConvertRow(DXGI_FORMAT format, const uint8_t* in, uint8_t* out, uint32_t wi
                 out[1] = in[1];
                 out[2] = in[0];
             }
-            return true;
+            return;
         case DXGI_FORMAT_R8G8B8A8_UNORM:
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
                 std::memcpy(out, in, 3);
             }
-            return true;
+            return;
         case DXGI_FORMAT_R10G10B10A2_UNORM:
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
                 uint32_t packed;
@@ -53,7 +55,7 @@ bool ConvertRow(DXGI_FORMAT format, const uint8_t* in, uint8_t* out, uint32_t wi
                 out[1] = From10((packed >> 10) & 0x3FF);
                 out[2] = From10((packed >> 20) & 0x3FF);
             }
-            return true;
+            return;
         case DXGI_FORMAT_R16G16B16A16_FLOAT:
             for (uint32_t x = 0; x < width; ++x, in += 8, out += 3) {
                 for (int c = 0; c < 3; ++c) {
@@ -62,35 +64,40 @@ bool ConvertRow(DXGI_FORMAT format, const uint8_t* in, uint8_t* out, uint32_t wi
                     out[c] = FromUnitFloat(HalfToFloat(half));
                 }
             }
-            return true;
+            return;
         default:
-            return false;
+            return;
     }
 }
 
 }  // namespace
 
-RgbImage FrameToRgb(const ScanoutFrame& frame) {
-    RgbImage image;
+bool FrameToRgbRows(const ScanoutFrame& frame, uint8_t* rows, size_t pitch) {
     if (frame.blanked) {
-        image.width = frame.width;
-        image.height = frame.height;
-        image.rgb.assign(size_t(frame.width) * frame.height * 3, 0);
-        return image;
+        for (uint32_t y = 0; y < frame.height; ++y) {
+            std::memset(rows + y * pitch, 0, size_t(frame.width) * 3);
+        }
+        return true;
     }
-    if (!frame.pixels) {
-        return image;
+    if (!frame.pixels || frame.pixels->width != frame.width || frame.pixels->height != frame.height ||
+        !SurfaceFormatFromDxgi(frame.pixels->format)) {
+        return false;
     }
     const SwPixels& pixels = *frame.pixels;
-    image.width = pixels.width;
-    image.height = pixels.height;
-    image.rgb.resize(size_t(pixels.width) * pixels.height * 3);
-    const auto* rows = static_cast<const uint8_t*>(pixels.data);
+    const auto* in = static_cast<const uint8_t*>(pixels.data);
     for (uint32_t y = 0; y < pixels.height; ++y) {
-        if (!ConvertRow(pixels.format, rows + size_t(y) * pixels.rowPitch,
-                        image.rgb.data() + size_t(y) * pixels.width * 3, pixels.width)) {
-            return {};
-        }
+        ConvertRow(pixels.format, in + size_t(y) * pixels.rowPitch, rows + y * pitch, pixels.width);
+    }
+    return true;
+}
+
+RgbImage FrameToRgb(const ScanoutFrame& frame) {
+    RgbImage image;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.rgb.resize(size_t(frame.width) * frame.height * 3);
+    if (!FrameToRgbRows(frame, image.rgb.data(), size_t(frame.width) * 3)) {
+        return {};
     }
     return image;
 }

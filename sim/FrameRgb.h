@@ -18,5 +18,8 @@ struct RgbImage {
 // Opaque black when the frame was blanked; empty (0 x 0) when its pixels could not be read or its
 // format is not one a surface can have.
 RgbImage FrameToRgb(const ScanoutFrame& frame);
+// The same into rows of the caller's (`pitch` bytes apart, room for frame.width x frame.height); false,
+// with nothing written, when FrameToRgb would give an empty picture.
+bool FrameToRgbRows(const ScanoutFrame& frame, uint8_t* rows, size_t pitch);
 
 }  // namespace sim

@@ -1,6 +1,8 @@
 #include "PanelWindows.h"
 
 #include "DriverOptions.h"
+#include "FrameRgb.h"
+#include "ThreadPriority.h"
 
 #include <SDL.h>
 
@@ -22,6 +24,8 @@ struct Window {
     uint32_t width = 0, height = 0;  // of the texture
     std::string title;
     bool hasImage = false;
+    bool lit = false;   // as last drawn
+    bool dirty = true;  // to be drawn again even without a new frame (opened, exposed, resized)
 
     ~Window() {
         if (texture)
@@ -72,18 +76,22 @@ std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) 
     return text;
 }
 
-void ShowImage(Window& window, const RgbImage& image) {
-    if (!window.texture || window.width != image.width || window.height != image.height) {
+// The frame converted straight into the window's texture.
+void ShowFrame(Window& window, const ScanoutFrame& frame) {
+    if (!window.texture || window.width != frame.width || window.height != frame.height) {
         if (window.texture)
             SDL_DestroyTexture(window.texture);
         window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
-                                           SDL_TEXTUREACCESS_STREAMING, int(image.width), int(image.height));
-        window.width = image.width;
-        window.height = image.height;
+                                           SDL_TEXTUREACCESS_STREAMING, int(frame.width), int(frame.height));
+        window.width = frame.width;
+        window.height = frame.height;
+        window.hasImage = false;
     }
-    if (window.texture) {
-        SDL_UpdateTexture(window.texture, nullptr, image.rgb.data(), int(image.width * 3));
-        window.hasImage = true;
+    void* rows = nullptr;
+    int pitch = 0;
+    if (window.texture && SDL_LockTexture(window.texture, nullptr, &rows, &pitch) == 0) {
+        window.hasImage = FrameToRgbRows(frame, static_cast<uint8_t*>(rows), size_t(pitch));
+        SDL_UnlockTexture(window.texture);
     }
 }
 
@@ -132,15 +140,18 @@ void PanelWindows::OnScanout(const ScanoutFrame& frame) {
     if (m_unavailable) {
         return;
     }
-    RgbImage image = FrameToRgb(frame);
-    std::lock_guard lock(m_mutex);
-    Latest& latest = m_latest[frame.display];
-    ++latest.shown;
-    if (!image.rgb.empty()) {
-        latest.image = std::move(image);
-        latest.fresh = true;
+    const uint64_t shown = ++m_shown[frame.display];
+    // The window thread holds the lock only for a moment, but at its low priority a busy machine may
+    // keep it off the processor meanwhile: then this frame is not offered, and the scan-out goes on.
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;
     }
-    m_changed.notify_all();
+    Slot& slot = m_slots[frame.display];
+    slot.shown = shown;
+    if (!slot.fresh && slot.frame.CopyFrom(frame)) {
+        slot.fresh = true;  // the window thread takes it at its next redraw
+    }
 }
 
 void PanelWindows::Stop() {
@@ -155,6 +166,7 @@ void PanelWindows::Stop() {
 }
 
 void PanelWindows::Run() {
+    LowerThisThreadsPriority();
     // The tool's own signal handling stays as it is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -185,24 +197,24 @@ void PanelWindows::Run() {
     }
     {
         std::map<size_t, std::unique_ptr<Window>> windows;
+        std::map<size_t, Slot> taken;  // the frames taken from the slots; their room goes back there
         std::vector<DisplaySnapshot> displays = m_snapshots();
+        auto next = std::chrono::steady_clock::now();
         for (;;) {
-            std::map<size_t, Latest> latest;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait_for(lock, RefreshPeriod(displays), [this] {
-                    return m_stop || std::any_of(m_latest.begin(), m_latest.end(),
-                                                 [](const auto& entry) { return entry.second.fresh; });
-                });
+                // No more than one redraw per panel period, whatever the frames' rate.
+                next = std::max(next + RefreshPeriod(displays), std::chrono::steady_clock::now());
+                m_changed.wait_until(lock, next, [this] { return m_stop; });
                 if (m_stop)
                     break;
-                for (auto& [index, frame] : m_latest) {
-                    Latest& taken = latest[index];
-                    taken.shown = frame.shown;
-                    if (frame.fresh) {
-                        taken.image = std::move(frame.image);
-                        taken.fresh = true;
-                        frame.fresh = false;
+                for (auto& [index, slot] : m_slots) {
+                    Slot& mine = taken[index];
+                    mine.shown = slot.shown;
+                    mine.fresh = slot.fresh;
+                    if (slot.fresh) {
+                        std::swap(mine.frame, slot.frame);
+                        slot.fresh = false;
                     }
                 }
             }
@@ -222,19 +234,29 @@ void PanelWindows::Run() {
                     found = windows.emplace(i, std::move(opened)).first;
                 }
                 Window& window = *found->second;
-                const std::string title = Title(i, display, latest[i].shown);
+                Slot& frame = taken[i];
+                const std::string title = Title(i, display, frame.shown);
                 if (title != window.title) {
                     SDL_SetWindowTitle(window.window, title.c_str());
                     window.title = title;
                 }
-                if (latest[i].fresh) {
-                    ShowImage(window, latest[i].image);
+                // Off, blanked or unplugged, the panel shows black.
+                const bool lit = display.connected && display.poweredOn && !display.blanked;
+                if (frame.fresh) {
+                    ShowFrame(window, frame.frame.Frame());
                 }
-                Draw(window, display.connected && display.poweredOn);
+                if (frame.fresh || lit != window.lit || window.dirty) {
+                    Draw(window, lit);
+                    window.lit = lit;
+                    window.dirty = false;
+                }
             }
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 // Closing a window does not end the run; the window goes with the display's release.
+                if (event.type == SDL_WINDOWEVENT) {
+                    for (auto& [index, window] : windows) window->dirty = true;
+                }
             }
         }
     }

@@ -1,11 +1,13 @@
 // ZVAPI_SIM_VIEW=1: one window per acquired display showing what its panel scans out, scaled to fit,
-// with the display's state, mode and frames shown in the title. The scan-out thread only converts the
-// frame and leaves it in a one-frame slot per display; the window thread (which owns SDL) shows the
-// newest at the panel's rate, so a slow window skips frames and never holds up the vblanks.
+// with the display's state, mode and frames shown in the title. Each display has a one-frame slot: the
+// scan-out thread copies a frame's rows into it only once the window thread has taken the last one,
+// and otherwise only counts the frame; the window thread (which owns SDL) converts and draws what it
+// took, at most at the panel's rate. A slow window thus shows fewer frames, each the first shown after
+// it was ready for one, and costs the scan-out at most one copy per frame it draws.
 #pragma once
 
 #include "DisplaySnapshot.h"
-#include "FrameRgb.h"
+#include "FrameCopy.h"
 #include "ScanoutSink.h"
 
 #include <atomic>
@@ -32,9 +34,9 @@ class PanelWindows : public ScanoutSink {
     void Stop();
 
   private:
-    struct Latest {
-        RgbImage image;
-        bool fresh = false;
+    struct Slot {
+        FrameCopy frame;
+        bool fresh = false;  // holds a frame the window has not taken yet
         uint64_t shown = 0;  // frames the display has shown
     };
     void Run();
@@ -44,7 +46,8 @@ class PanelWindows : public ScanoutSink {
     std::atomic<bool> m_unavailable{false};  // no display server: frames are not even converted
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<size_t, Latest> m_latest;  // by display index
+    std::map<size_t, Slot> m_slots;      // by display index
+    std::map<size_t, uint64_t> m_shown;  // frames shown by display: the scan-out thread's alone
     bool m_stop = false;
     std::thread m_thread;  // last: it starts once the members above are ready
 };

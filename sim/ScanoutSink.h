@@ -1,5 +1,5 @@
-// What a display shows, frame by frame, for whoever watches the scan-out: the trace's checksum line
-// today, a window or a capture writer later. Sinks run on the driver's scan-out thread, never on the
+// What a display shows, frame by frame, for whoever watches the scan-out: the trace's checksum line,
+// the panel window and the capture files. Sinks run on the driver's scan-out thread, never on the
 // thread that keeps the vblanks on time.
 #pragma once
 

@@ -44,7 +44,7 @@ TEST(Capture, StripePatternFilesEqualTheDumpAndFollowEveryAndFirst) {
     sim.setConfig(sceneConfig(800, 400).dump());
     const std::string folder = sim.dir.file("captures");
     const ProcessResult result = paneltest::runWithEnv(
-        sim, {"-vspattern", "3"}, {{"ZVAPI_SIM_CAPTURE", folder + ",every=2,first=3"}}, {{8, "q\n"}});
+        sim, {"-vspattern", "3"}, {{"ZVAPI_SIM_CAPTURE", folder + ",every=2,first=3,wait"}}, {{8, "q\n"}});
     EXPECT_EQ(result.err, "");
 
     const Bitmap dump = readDump(sim.dir.file("frame_dump.bmp"));
@@ -54,7 +54,7 @@ TEST(Capture, StripePatternFilesEqualTheDumpAndFollowEveryAndFirst) {
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     ASSERT_GE(names.size(), 3u);
-    // Frames 3, 5, 7, ... of display 0, every one shown; the pattern never changes.
+    // Frames 3, 5, 7, ... of display 0, every one shown (`wait`: none dropped); the pattern never changes.
     for (size_t i = 0; i < names.size(); ++i) {
         char expected[48];
         std::snprintf(expected, sizeof expected, "display0-%06zu.png", 3 + 2 * i);

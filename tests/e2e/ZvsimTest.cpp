@@ -123,11 +123,18 @@ struct WatchOnTerminal {
     }
 };
 
-TEST(ZvsimWatch, RedrawsOneLineDuringALiveRunAndEndsWithTheReport) {
+// The trace already ends with an earlier run's summary (the driver appends): the watch follows the
+// next run and ends with its report.
+TEST(ZvsimWatch, RedrawsOneLineDuringALiveRunAndEndsWithItsReport) {
     SimFiles sim;
     sim.setConfig(sceneConfig(320, 200).dump());
-    WatchOnTerminal watch(sim.trace);  // before the trace exists
+    writeFile(sim.trace,
+              R"({"t_us":5,"summary":{"presents":0,"shown":0,"dropped":0,"vblanks":0,"leaks":{"surfaces":0,)"
+              R"("registrations":0,"displays":0,"notifiers":0}}})"
+              "\n");
+    WatchOnTerminal watch(sim.trace);
     ASSERT_GT(watch.pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it has read the earlier run
     runWithBlank(sim);
     EXPECT_EQ(watch.finish(20), 0) << watch.output;
 

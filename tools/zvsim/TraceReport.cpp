@@ -48,6 +48,10 @@ void TraceReader::Account(Display& display, double now) {
 }
 
 void TraceReader::Add(const json& entry) {
+    if (m_summary) {
+        // The driver appends: a line after a summary starts the next run, which is the one reported.
+        *this = TraceReader();
+    }
     const double tUs = entry.value("t_us", 0.0);
     if (m_first < 0)
         m_first = tUs;

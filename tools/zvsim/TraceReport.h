@@ -1,6 +1,7 @@
 // What a driver trace says about a run, read line by line (so a live trace can be followed): frames
 // shown and dropped, frame intervals, present-to-latch latency, time in each display state, events
-// and the summary's counts.
+// and the summary's counts. The driver appends to its trace, so a file may hold several runs, each
+// ending with its summary: the last one is reported.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -3,6 +3,7 @@
 #include "TraceReport.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -34,6 +35,11 @@ int Watch(const std::string& path, FILE* out) {
     TraceReader reader;
     std::string partial;
     auto nextDraw = steady_clock::now();
+    // Runs that were over when the watch began (the driver appends) do not end it: only a summary
+    // past what the file held then does.
+    std::error_code error;
+    const uintmax_t heldAtStart = std::filesystem::file_size(path, error);
+    uintmax_t read = 0;
     for (;;) {
         std::string line;
         bool progressed = false;
@@ -42,10 +48,11 @@ int Watch(const std::string& path, FILE* out) {
                 partial += line;
                 break;
             }
+            read += partial.size() + line.size() + 1;
             reader.AddLine(partial + line);
             partial.clear();
             progressed = true;
-            if (reader.complete()) {
+            if (reader.complete() && (error || read > heldAtStart)) {
                 DrawStatus(out, reader);
                 std::fprintf(out, "\n%s", FormatText(reader.Result()).c_str());
                 std::fflush(out);

@@ -8,7 +8,8 @@
 
 namespace zvsim {
 
-// 0 once the summary has been read; waits for the file to appear.
+// 0 once a run's summary has been read; waits for the file to appear. A file whose last run had
+// already ended when the watch began is followed into the next run.
 int Watch(const std::string& path, FILE* out);
 
 }  // namespace zvsim

@@ -1,11 +1,18 @@
-// The capture setting's grammar and the conversion of every surface format to the RGB that the
-// capture files and the panel window show.
+// The capture setting's grammar, the capture writer's queue and the conversion of every surface format
+// to the RGB that the capture files and the panel window show.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "CaptureSettings.h"
+#include "CaptureSink.h"
 #include "FrameRgb.h"
+#include "support/TestSupport.h"
 
 namespace sim {
 namespace {
@@ -16,20 +23,23 @@ TEST(CaptureSettings, ParsesFolderEveryAndFirstAndRefusesTheRest) {
         bool ok;
         const char* folder;
         uint64_t every, first;
+        bool wait;
         const char* problem;
     };
     const Case cases[] = {
-        {"/tmp/c", true, "/tmp/c", 1, 1, ""},
-        {"/tmp/c,every=3", true, "/tmp/c", 3, 1, ""},
-        {"out,first=10,every=2", true, "out", 2, 10, ""},
-        {"", false, "", 0, 0, "no folder given"},
-        {",every=2", false, "", 0, 0, "no folder given"},
-        {"out,every=0", false, "", 0, 0, "'every=0' needs a positive whole number"},
-        {"out,every=-1", false, "", 0, 0, "'every=-1' needs a positive whole number"},
-        {"out,every=2x", false, "", 0, 0, "'every=2x' needs a positive whole number"},
-        {"out,first", false, "", 0, 0, "'first' needs a positive whole number"},
-        {"out,last=3", false, "", 0, 0, "unknown option 'last=3'"},
-        {"out,", false, "", 0, 0, "unknown option ''"},
+        {"/tmp/c", true, "/tmp/c", 1, 1, false, ""},
+        {"/tmp/c,every=3", true, "/tmp/c", 3, 1, false, ""},
+        {"out,first=10,every=2", true, "out", 2, 10, false, ""},
+        {"out,every=2,wait,first=3", true, "out", 2, 3, true, ""},
+        {"", false, "", 0, 0, false, "no folder given"},
+        {",every=2", false, "", 0, 0, false, "no folder given"},
+        {"out,every=0", false, "", 0, 0, false, "'every=0' needs a positive whole number"},
+        {"out,every=-1", false, "", 0, 0, false, "'every=-1' needs a positive whole number"},
+        {"out,every=2x", false, "", 0, 0, false, "'every=2x' needs a positive whole number"},
+        {"out,first", false, "", 0, 0, false, "'first' needs a positive whole number"},
+        {"out,last=3", false, "", 0, 0, false, "unknown option 'last=3'"},
+        {"out,wait=1", false, "", 0, 0, false, "unknown option 'wait=1'"},
+        {"out,", false, "", 0, 0, false, "unknown option ''"},
     };
     for (const Case& c : cases) {
         std::string problem;
@@ -39,6 +49,7 @@ TEST(CaptureSettings, ParsesFolderEveryAndFirstAndRefusesTheRest) {
             EXPECT_EQ(settings->folder, c.folder) << c.value;
             EXPECT_EQ(settings->every, c.every) << c.value;
             EXPECT_EQ(settings->first, c.first) << c.value;
+            EXPECT_EQ(settings->wait, c.wait) << c.value;
         } else {
             EXPECT_EQ(problem, c.problem) << c.value;
         }
@@ -52,6 +63,136 @@ TEST(CaptureSettings, WantsFirstThenEveryNth) {
         if (settings.Wants(seq))
             wanted.push_back(seq);
     EXPECT_EQ(wanted, (std::vector<uint64_t>{5, 8, 11, 14}));
+}
+
+// A capture writer held up until the test lets it go; it keeps what it was given to write.
+class HeldWriter {
+  public:
+    CaptureSink::Writer Writer() {
+        return [this](const std::string& path, const RgbImage& image, std::string&) {
+            std::unique_lock lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+            m_written.push_back({path, image.rgb});
+            return true;
+        };
+    }
+    void WaitUntilWriting() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered > 0; });
+    }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Path and pixels of each picture written, in order.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Written() {
+        std::lock_guard lock(m_mutex);
+        return m_written;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_open = false;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_written;
+};
+
+// One 2 x 1 frame shown by present `seq`, red = seq in both pixels, in a padded row that changes (as a
+// surface does) once OnScanout has returned.
+class FrameSource {
+  public:
+    void Show(CaptureSink& sink, uint64_t seq) {
+        std::memset(m_row, 0xEE, sizeof m_row);
+        for (int x = 0; x < 2; ++x) {
+            m_row[4 * x + 0] = m_row[4 * x + 1] = 0;  // B8G8R8A8: blue, green,
+            m_row[4 * x + 2] = uint8_t(seq);          // red,
+            m_row[4 * x + 3] = 255;                   // alpha
+        }
+        const SwPixels pixels{DXGI_FORMAT_B8G8R8A8_UNORM, 2, 1, sizeof m_row, m_row};
+        ScanoutFrame frame;
+        frame.seq = seq;
+        frame.format = pixels.format;
+        frame.width = 2;
+        frame.height = 1;
+        frame.pixels = &pixels;
+        sink.OnScanout(frame);
+        std::memset(m_row, 0x55, sizeof m_row);
+    }
+    static std::vector<uint8_t> Expected(uint64_t seq) { return {uint8_t(seq), 0, 0, uint8_t(seq), 0, 0}; }
+
+  private:
+    uint8_t m_row[16];
+};
+
+std::string CaptureName(uint64_t seq) {
+    char name[48];
+    std::snprintf(name, sizeof name, "display0-%06llu.png", static_cast<unsigned long long>(seq));
+    return name;
+}
+
+// The writer is stuck on frame 1: the queue takes the next kMaxQueuedFrames frames, the rest are dropped
+// at once (the scan-out never waits), and the end says how many, once.
+TEST(CaptureSink, DropsWhatTheQueueCannotHoldAndSaysHowManyAtTheEnd) {
+    vrdtest::TempDir dir;
+    HeldWriter writer;
+    std::vector<std::string> lines;
+    CaptureSink sink(
+        {dir.file("captures")}, [&](const std::string& line) { lines.push_back(line); }, writer.Writer());
+    FrameSource source;
+    source.Show(sink, 1);
+    writer.WaitUntilWriting();
+    for (uint64_t seq = 2; seq <= 40; ++seq) source.Show(sink, seq);
+    writer.Open();
+    sink.Stop();
+    sink.Stop();
+
+    const auto written = writer.Written();
+    ASSERT_EQ(written.size(), 1 + CaptureSink::kMaxQueuedFrames);
+    for (uint64_t seq = 1; seq <= written.size(); ++seq) {
+        EXPECT_EQ(written[seq - 1].first, dir.file("captures/" + CaptureName(seq)));
+        EXPECT_EQ(written[seq - 1].second, FrameSource::Expected(seq)) << seq;
+    }
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"zvapi-sim: ZVAPI_SIM_CAPTURE: 23 of 40 frames asked for were not "
+                                       "written: the writer fell behind (',wait' writes every one)"});
+}
+
+// With `wait` the scan-out waits for room instead: every frame asked for is written, nothing is said.
+TEST(CaptureSink, WaitHoldsTheScanoutUntilThereIsRoomAndDropsNothing) {
+    vrdtest::TempDir dir;
+    HeldWriter writer;
+    std::vector<std::string> lines;
+    CaptureSettings settings{dir.file("captures")};
+    settings.wait = true;
+    CaptureSink sink(
+        settings, [&](const std::string& line) { lines.push_back(line); }, writer.Writer());
+    FrameSource source;
+    std::atomic<uint64_t> shown{0};
+    std::thread scanout([&] {
+        for (uint64_t seq = 1; seq <= 40; ++seq) {
+            source.Show(sink, seq);
+            shown = seq;
+        }
+    });
+    writer.WaitUntilWriting();
+    const uint64_t full = 1 + CaptureSink::kMaxQueuedFrames;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shown < full && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(shown.load(), full);  // the next frame waits for the writer
+    writer.Open();
+    scanout.join();
+    sink.Stop();
+
+    const auto written = writer.Written();
+    ASSERT_EQ(written.size(), 40u);
+    for (uint64_t seq = 1; seq <= 40; ++seq)
+        EXPECT_EQ(written[seq - 1].second, FrameSource::Expected(seq)) << seq;
+    EXPECT_TRUE(lines.empty());
 }
 
 // Two pixels per format, one row padded: red-ish and a bright mix, each as the format stores it.

@@ -77,6 +77,21 @@ TEST(TraceReport, WithoutTheSummaryDropsComeFromGapsAndTotalsAreUnknown) {
         << text;
 }
 
+// The driver appends to its trace: a file holding two runs reports the second alone.
+TEST(TraceReport, ASecondRunInTheSameFileIsReportedAlone) {
+    TraceReader reader;
+    for (const std::string& line : kRun) reader.AddLine(line);
+    for (size_t i : {0, 1, 2, 3}) reader.AddLine(kRun[i]);  // acquire, mode, present 1, its scan-out
+    const Report report = reader.Result();
+    EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.presents, 1u);
+    EXPECT_EQ(report.shown, 1u);
+    EXPECT_EQ(report.dropped, 0u);
+    EXPECT_TRUE(report.events.empty());
+    EXPECT_EQ(report.latency.count, 1u);
+    EXPECT_EQ(report.frameInterval.count, 0u);
+}
+
 TEST(TraceReport, SpreadUsesNearestRank) {
     std::vector<double> hundred;
     for (int i = 100; i >= 1; --i) hundred.push_back(i);
