@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "CaptureSettings.h"
-#include "FrameRgb.h"
+#include "sim/CaptureSettings.h"
+#include "sim/FrameRgb.h"
 
 namespace sim {
 namespace {
