@@ -62,16 +62,9 @@ HRESULT BitmapScaler::Initialize(IWICBitmapSource* source, UINT width, UINT heig
     const uint64_t sourceRowBytes = RowBytes(m_sourceFormat, m_sourceWidth);
     if (sourceRowBytes == 0 || sourceRowBytes > UINT32_MAX || RowBytes(m_format, width) > UINT32_MAX)
         return WINCODEC_ERR_VALUEOVERFLOW;
-    if (FindPixelFormat(m_sourceFormat)->numeric == WICPixelFormatNumericRepresentationIndexed) {
-        Palette* palette = new (std::nothrow) Palette;
-        if (!palette)
-            return E_OUTOFMEMORY;
-        hr = source->CopyPalette(palette);
-        m_palette = palette->Colors();
-        palette->Release();
-        if (FAILED(hr))
-            return hr;
-    }
+    hr = ReadSourcePalette(source, m_sourceFormat, &m_palette);
+    if (FAILED(hr))
+        return hr;
     try {
         m_columns = MakeSpans(m_sourceWidth, width, mode);
         m_rows = MakeSpans(m_sourceHeight, height, mode);

@@ -13,11 +13,6 @@ namespace {
 // Source bytes pulled per step.
 constexpr uint64_t kStripBytes = 1 << 20;
 
-bool IsIndexed(const GUID& format) {
-    const PixelFormatDesc* desc = FindPixelFormat(format);
-    return desc && desc->numeric == WICPixelFormatNumericRepresentationIndexed;
-}
-
 }  // namespace
 
 FormatConverter::~FormatConverter() = default;
@@ -69,16 +64,9 @@ HRESULT FormatConverter::Initialize(IWICBitmapSource* source, REFWICPixelFormatG
         return hr;
 
     std::vector<WICColor> colors;
-    if (IsIndexed(sourceFormat)) {
-        Palette* palette = new (std::nothrow) Palette;
-        if (!palette)
-            return E_OUTOFMEMORY;
-        hr = source->CopyPalette(palette);
-        colors = palette->Colors();
-        palette->Release();
-        if (FAILED(hr))
-            return hr;
-    }
+    hr = ReadSourcePalette(source, sourceFormat, &colors);
+    if (FAILED(hr))
+        return hr;
     hr = m_rows.Init(sourceFormat, destination, std::move(colors));
     if (FAILED(hr))
         return hr;

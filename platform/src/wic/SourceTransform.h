@@ -1,12 +1,18 @@
 // What the scaler and the format converter share: the source they read from (one reference held once
-// Initialize succeeds), the size and format they report, the source's resolution, and no palette.
+// Initialize succeeds), the size and format they report, the source's resolution, no palette of
+// their own, the checks their CopyPixels opens with and the reading of an indexed source's palette.
 // Before Initialize every accessor answers WINCODEC_ERR_NOTINITIALIZED.
 #pragma once
 
 #include <wincodec.h>
 
+#include <new>
+#include <vector>
+
 #include "com/ComObject.h"
 #include "wic/CopyPixelsArgs.h"
+#include "wic/Palette.h"
+#include "wic/PixelFormatTable.h"
 
 namespace sw::wic {
 
@@ -46,6 +52,22 @@ class SourceTransform : public ComObject<Interface, IWICBitmapSource, IUnknown> 
         if (!m_source)
             return WINCODEC_ERR_NOTINITIALIZED;
         return CheckCopyPixels(m_width, m_height, m_format, rect, stride, bufferSize, buffer, request);
+    }
+
+    // The palette of a `source` in an indexed `format`, read through a palette object of ours; other
+    // formats have none and leave `colors` as it is.
+    static HRESULT ReadSourcePalette(IWICBitmapSource* source, const GUID& format,
+                                     std::vector<WICColor>* colors) {
+        const PixelFormatDesc* desc = FindPixelFormat(format);
+        if (!desc || desc->numeric != WICPixelFormatNumericRepresentationIndexed)
+            return S_OK;
+        Palette* palette = new (std::nothrow) Palette;
+        if (!palette)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = source->CopyPalette(palette);
+        *colors = palette->Colors();
+        palette->Release();
+        return hr;
     }
 
     ~SourceTransform() override {
