@@ -17,6 +17,7 @@
 #include "d3d12/Rasterizer.h"
 #include "render/D3D12RenderImage.h"
 #include "render/D3D12Renderer.h"
+#include "support/SharedSurface.h"
 
 // The interface ids of the Direct3D 12 interfaces, for IID_PPV_ARGS and ComPtr where the compiler has no
 // __uuidof of its own.
@@ -49,22 +50,8 @@ struct Surface {
 };
 
 bool CreateSurface(ID3D12Device* device, UINT width, UINT height, Surface& surface) {
-    const D3D12_HEAP_PROPERTIES heap = {D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
-                                        D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
-    D3D12_RESOURCE_DESC desc = {};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    desc.Width = width;
-    desc.Height = height;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc = {1, 0};
-    desc.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-    return SUCCEEDED(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_SHARED, &desc,
-                                                     D3D12_RESOURCE_STATE_PRESENT, nullptr,
-                                                     IID_PPV_ARGS(&surface.resource))) &&
-           SUCCEEDED(device->CreateSharedHandle(surface.resource.Get(), nullptr, GENERIC_ALL, nullptr,
-                                                &surface.handle));
+    return SUCCEEDED(vrdtest::createSharedSurface(device, width, height, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                                  &surface.resource, &surface.handle));
 }
 
 // Processor seconds used so far by every thread of the process: on a machine shared with other work,

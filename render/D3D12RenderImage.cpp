@@ -240,12 +240,6 @@ void D3D12RenderImage::Render() {
     if (m_request.Take(&m_imagePath))
         UpdateImageTexture(textureUploadHeap);
 
-    TransitionFrameTarget(D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
-    m_commandList->ClearRenderTargetView(rtvHandle, kClearColor, 0, nullptr);
-    m_commandList->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    m_commandList->IASetVertexBuffers(0, 1, &m_vertexBufferView);
     // The two left triangles, then the two right ones.
-    for (UINT i = 0; i < kTriangleCount; ++i) m_commandList->DrawInstanced(3, 1, 3 * i, 0);
-    TransitionFrameTarget(D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
-    SubmitFrameAndWait();
+    DrawTrianglesAndSubmit(rtvHandle, kClearColor, kTriangleCount);
 }

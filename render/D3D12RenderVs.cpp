@@ -49,51 +49,19 @@ constexpr RendererNames kNames = {
     "D3D12RenderVs::ResetCommandList", "D3D12RenderVs::WriteRenderTargetToBMP",
 };
 
-constexpr UINT kTriangleCount = static_cast<UINT>(kVertexCount / 3);
+// The colours come from the vertex shader, by quadrant.
+constexpr FixedScene kScene = {
+    {g_vertstripe_vs, sizeof(g_vertstripe_vs)},
+    {g_vertstripe_ps, sizeof(g_vertstripe_ps)},
+    &kVertices,
+    sizeof(kVertices),
+};
 
 }  // namespace
 
-D3D12RenderVs::D3D12RenderVs(IDXGIAdapter* adapter) : RendererCore(adapter, kNames) {}
-
-bool D3D12RenderVs::Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format) {
-    // The pipeline needs the targets' format and the size of target 0.
-    OpenRenderTargets(count, handles, format);
-    LoadPipeline();
-    return true;
-}
-
-void D3D12RenderVs::LoadPipeline() {
-    // No root parameters: the colours come from the vertex shader, by quadrant.
-    D3D12_ROOT_SIGNATURE_DESC rootSignatureDesc = {};
-    rootSignatureDesc.Flags = D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
-    CreateRootSignature(rootSignatureDesc);
-    SetViewportToTarget0();
-
-    const D3D12_INPUT_ELEMENT_DESC layout[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-    };
-    CreatePipelineState({g_vertstripe_vs, sizeof(g_vertstripe_vs)},
-                        {g_vertstripe_ps, sizeof(g_vertstripe_ps)}, layout, 1);
-    CreateVertexBuffer(&kVertices, sizeof(kVertices), sizeof(Vertex));
-    CreateCommandAllocator();
-    CreateCommandQueue();
-    CreateFence();
-    CreateCommandList(nullptr);
-}
+D3D12RenderVs::D3D12RenderVs(IDXGIAdapter* adapter) : FixedSceneRenderer(adapter, kNames, kScene) {}
 
 void D3D12RenderVs::Render() {
-    const D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle = BeginFrame();
-    SetViewportAndScissor();
-    TransitionFrameTarget(D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
-
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    m_commandList->ClearRenderTargetView(rtvHandle, white, 0, nullptr);
-
-    m_commandList->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    m_commandList->IASetVertexBuffers(0, 1, &m_vertexBufferView);
-    // One draw per triangle.
-    for (UINT i = 0; i < kTriangleCount; ++i) m_commandList->DrawInstanced(3, 1, 3 * i, 0);
-
-    TransitionFrameTarget(D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
-    SubmitFrameAndWait();
+    RenderScene(white);
 }

@@ -3,17 +3,12 @@
 #pragma once
 
 #include "render/BackgroundColor.h"
-#include "render/RendererCore.h"
+#include "render/FixedSceneRenderer.h"
 
-class D3D12Renderer : public RendererCore {
+class D3D12Renderer : public FixedSceneRenderer {
   public:
     // Creates the device on `adapter`; a failure ends the program.
     explicit D3D12Renderer(IDXGIAdapter* adapter);
-
-    // Opens `count` (2 to 4) shared surfaces of `format` as render targets and builds the pipeline;
-    // always true (a failure ends the program), like the image renderer's on success.
-    bool Initialize(UINT count, const HANDLE* handles, DXGI_FORMAT format);
-    void LoadPipeline();
 
     // Records, submits and waits for one frame into render target m_frameIndex.
     void Render();

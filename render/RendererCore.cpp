@@ -219,6 +219,17 @@ void RendererCore::SubmitFrameAndWait() {
     m_frameIndex = (m_frameIndex + 1) % m_renderTargetCount;
 }
 
+void RendererCore::DrawTrianglesAndSubmit(D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle, const float clearColor[4],
+                                          UINT triangleCount) {
+    TransitionFrameTarget(D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
+    m_commandList->ClearRenderTargetView(rtvHandle, clearColor, 0, nullptr);
+    m_commandList->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    m_commandList->IASetVertexBuffers(0, 1, &m_vertexBufferView);
+    for (UINT i = 0; i < triangleCount; ++i) m_commandList->DrawInstanced(3, 1, 3 * i, 0);
+    TransitionFrameTarget(D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
+    SubmitFrameAndWait();
+}
+
 bool RendererCore::WriteRenderTargetToBMP(const char* fileName) {
     return DumpRenderTargetToBMP(m_device.Get(), m_commandQueue.Get(), m_renderTargets[m_presentIndex].Get(),
                                  fileName, m_names.writeRenderTargetToBMP);

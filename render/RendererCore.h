@@ -76,6 +76,11 @@ class RendererCore {
     // Closes and executes the list, waits for the GPU, then m_presentIndex = m_frameIndex and
     // m_frameIndex moves on to the next target.
     void SubmitFrameAndWait();
+    // The end of every renderer's frame, after BeginFrame and its own bindings: moves the target to
+    // RENDER_TARGET, clears it to `clearColor`, draws the vertex buffer as `triangleCount` triangles
+    // (one draw each), moves the target back to PRESENT, then SubmitFrameAndWait.
+    void DrawTrianglesAndSubmit(D3D12_CPU_DESCRIPTOR_HANDLE rtvHandle, const float clearColor[4],
+                                UINT triangleCount);
 
     const RendererNames& m_names;
     UINT m_frameIndex = 1;

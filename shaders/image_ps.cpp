@@ -1,5 +1,5 @@
 // Native program of image_ps.hlsl: the picture in t0, sampled with s0 at the interpolated coordinate.
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Native program of image_vs.hlsl: clip-space position and texture coordinate, both passed through.
 #include <cstring>
 
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Native program of triangle_ps.hlsl: opaque white. It reads no input, so the device shades a whole
 // triangle from one call.
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

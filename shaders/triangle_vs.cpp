@@ -2,7 +2,7 @@
 // passes through unchanged.
 #include <cstring>
 
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

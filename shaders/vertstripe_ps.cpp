@@ -2,7 +2,7 @@
 // colour, so the device shades each of its triangles from one call.
 #include <cstring>
 
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

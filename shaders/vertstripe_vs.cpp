@@ -2,7 +2,7 @@
 // the quadrant of its eye's 2 x 2 grid.
 #include <cstring>
 
-#include "SwProgram.h"
+#include "shaders/SwProgram.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CInteger.h"
+#include "sim/CInteger.h"
 
 #include <cctype>
 #include <cerrno>

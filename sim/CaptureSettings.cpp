@@ -1,4 +1,4 @@
-#include "CaptureSettings.h"
+#include "sim/CaptureSettings.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "Config.h"
+#include "sim/Config.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 // default (DefaultConfig.h); every default below is also what an absent key of the file means.
 #pragma once
 
-#include "Operation.h"
+#include "sim/Operation.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ConfigError.h"
+#include "sim/ConfigError.h"
 
 namespace sim {
 

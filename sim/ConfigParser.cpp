@@ -1,11 +1,11 @@
-#include "ConfigParser.h"
+#include "sim/ConfigParser.h"
 
-#include "DefaultConfig.h"
-#include "EdidGenerator.h"
-#include "HexBytes.h"
-#include "JsonFields.h"
-#include "JsonText.h"
-#include "TextFile.h"
+#include "sim/DefaultConfig.h"
+#include "sim/EdidGenerator.h"
+#include "sim/HexBytes.h"
+#include "sim/JsonFields.h"
+#include "sim/JsonText.h"
+#include "sim/TextFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 // and an out-of-range index are errors that name the JSON path of the fault.
 #pragma once
 
-#include "Config.h"
-#include "ConfigError.h"
+#include "sim/Config.h"
+#include "sim/ConfigError.h"
 
 #include <string>
 #include <string_view>

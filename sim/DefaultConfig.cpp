@@ -1,6 +1,6 @@
-#include "DefaultConfig.h"
+#include "sim/DefaultConfig.h"
 
-#include "EdidGenerator.h"
+#include "sim/EdidGenerator.h"
 
 namespace sim {
 

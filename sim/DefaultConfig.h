@@ -2,7 +2,7 @@
 // entries a configuration file leaves out.
 #pragma once
 
-#include "Config.h"
+#include "sim/Config.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "DirectModeSetting.h"
+#include "sim/DirectModeSetting.h"
 
 #include <algorithm>
 #include <stdexcept>

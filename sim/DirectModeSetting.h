@@ -3,7 +3,7 @@
 // effect in the next process, as after a reboot.
 #pragma once
 
-#include "StateFile.h"
+#include "sim/StateFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // What a display is doing right now, as the panel window shows it in its title.
 #pragma once
 
-#include "Config.h"
+#include "sim/Config.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // What the driver knows about one display while it runs. Guarded by the driver's mutex.
 #pragma once
 
-#include "ModeRecord.h"
-#include "VblankClock.h"
+#include "sim/ModeRecord.h"
+#include "sim/VblankClock.h"
 
 #include <windows.h>
 #include <d3d12.h>

@@ -1,4 +1,4 @@
-#include "EdidGenerator.h"
+#include "sim/EdidGenerator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // display's first mode, followed by CTA-861 extension blocks, every checksum valid.
 #pragma once
 
-#include "Config.h"
+#include "sim/Config.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "EventDispatcher.h"
+#include "sim/EventDispatcher.h"
 
 #include <algorithm>
 

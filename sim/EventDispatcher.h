@@ -4,8 +4,8 @@
 // callback is neither running (unless Unregister was called from inside it) nor called again.
 #pragma once
 
-#include "Config.h"
-#include "Trace.h"
+#include "sim/Config.h"
+#include "sim/Trace.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,8 +1,8 @@
 // libzvapi64's exports: the one entry point, and DllMain, through which the loader tells the
 // library that it is being freed or that the process is ending. Everything else in the library is
 // hidden (zvapi64.map).
-#include "OperationTable.h"
-#include "ProcessDriver.h"
+#include "sim/OperationTable.h"
+#include "sim/ProcessDriver.h"
 
 #include <windows.h>
 

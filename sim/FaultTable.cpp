@@ -1,4 +1,4 @@
-#include "FaultTable.h"
+#include "sim/FaultTable.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 // says which call fails with which status.
 #pragma once
 
-#include "Config.h"
+#include "sim/Config.h"
 
 #include <array>
 #include <mutex>

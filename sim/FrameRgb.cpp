@@ -1,4 +1,4 @@
-#include "FrameRgb.h"
+#include "sim/FrameRgb.h"
 
 #include "SurfaceFormat.h"
 

@@ -2,7 +2,7 @@
 // window show. Ten-bit channels are rounded to eight bits, half floats clamped to 0..1.
 #pragma once
 
-#include "ScanoutSink.h"
+#include "sim/ScanoutSink.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "JsonFields.h"
+#include "sim/JsonFields.h"
 
-#include "CInteger.h"
-#include "JsonText.h"
+#include "sim/CInteger.h"
+#include "sim/JsonText.h"
 
 #include <algorithm>
 #include <cstdio>

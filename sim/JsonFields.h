@@ -2,7 +2,7 @@
 // ConfigError(path, message) when the value does not fit.
 #pragma once
 
-#include "ConfigError.h"
+#include "sim/ConfigError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "sim/JsonText.h"
 
 namespace sim {
 namespace {

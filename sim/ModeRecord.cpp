@@ -1,4 +1,4 @@
-#include "ModeRecord.h"
+#include "sim/ModeRecord.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // record asks for.
 #pragma once
 
-#include "Config.h"
+#include "sim/Config.h"
 
 #include <cstddef>
 #include <cstdint>

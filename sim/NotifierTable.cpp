@@ -1,4 +1,4 @@
-#include "NotifierTable.h"
+#include "sim/NotifierTable.h"
 
 namespace sim {
 namespace {

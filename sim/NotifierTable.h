@@ -3,7 +3,7 @@
 // due comes as planned, the ones after it follow the new period.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <windows.h>
 

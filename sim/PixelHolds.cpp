@@ -1,4 +1,4 @@
-#include "PixelHolds.h"
+#include "sim/PixelHolds.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "PngFile.h"
+#include "sim/PngFile.h"
 
 #include <spng.h>
 

@@ -2,7 +2,7 @@
 // writer keeps up with the panel's rate.
 #pragma once
 
-#include "FrameRgb.h"
+#include "sim/FrameRgb.h"
 
 #include <string>
 

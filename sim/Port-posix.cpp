@@ -1,5 +1,5 @@
 // The driver on Linux: each configured GPU is an adapter it registers with the software GPU.
-#include "Port.h"
+#include "sim/Port.h"
 
 #include <sw_driver.h>
 

@@ -3,8 +3,8 @@
 // own DXGI adapters, configured GPU i being adapter i in DXGI's order.
 #pragma once
 
-#include "Config.h"
-#include "DriverOptions.h"
+#include "sim/Config.h"
+#include "sim/DriverOptions.h"
 
 #include <windows.h>
 #include <dxgi.h>

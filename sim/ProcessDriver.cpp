@@ -1,4 +1,4 @@
-#include "ProcessDriver.h"
+#include "sim/ProcessDriver.h"
 
 #include <atomic>
 #include <mutex>

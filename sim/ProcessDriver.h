@@ -2,7 +2,7 @@
 // down when the library is unloaded (or the process exits).
 #pragma once
 
-#include "Driver.h"
+#include "sim/Driver.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ScanoutCrc.h"
+#include "sim/ScanoutCrc.h"
 
-#include "Crc32.h"
+#include "sim/Crc32.h"
 
 #include <sw_driver.h>
 

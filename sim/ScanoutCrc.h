@@ -2,7 +2,7 @@
 // width * bytes-per-pixel bytes as the surface's format stores them (row padding left out).
 #pragma once
 
-#include "SurfaceFormat.h"
+#include "sim/SurfaceFormat.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // thread that keeps the vblanks on time.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <sw_driver.h>
 

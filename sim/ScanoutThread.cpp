@@ -1,4 +1,4 @@
-#include "ScanoutThread.h"
+#include "sim/ScanoutThread.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 // slows down instead of the vblanks.
 #pragma once
 
-#include "ScanoutSink.h"
+#include "sim/ScanoutSink.h"
 
 #include <atomic>
 #include <condition_variable>

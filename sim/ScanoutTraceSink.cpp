@@ -1,7 +1,7 @@
-#include "ScanoutTraceSink.h"
+#include "sim/ScanoutTraceSink.h"
 
-#include "ScanoutCrc.h"
-#include "SurfaceFormat.h"
+#include "sim/ScanoutCrc.h"
+#include "sim/SurfaceFormat.h"
 
 #include <cstdio>
 

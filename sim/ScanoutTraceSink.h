@@ -2,8 +2,8 @@
 // display showed, stamped with the vblank at which the frame latched (so written a little after it).
 #pragma once
 
-#include "ScanoutSink.h"
-#include "Trace.h"
+#include "sim/ScanoutSink.h"
+#include "sim/Trace.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "ScanoutViewers.h"
+#include "sim/ScanoutViewers.h"
 
 namespace sim {
 

@@ -3,10 +3,10 @@
 // at start-up, stopped at shutdown once the last frame has been through them.
 #pragma once
 
-#include "CaptureSink.h"
-#include "DriverOptions.h"
-#include "PanelWindows.h"
-#include "ScanoutThread.h"
+#include "sim/CaptureSink.h"
+#include "sim/DriverOptions.h"
+#include "sim/PanelWindows.h"
+#include "sim/ScanoutThread.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "StateFile.h"
+#include "sim/StateFile.h"
 
-#include "CInteger.h"
-#include "JsonText.h"
-#include "StateFileLock.h"
-#include "Port.h"
-#include "TextFile.h"
+#include "sim/CInteger.h"
+#include "sim/JsonText.h"
+#include "sim/StateFileLock.h"
+#include "sim/Port.h"
+#include "sim/TextFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "StateFileLock.h"
+#include "sim/StateFileLock.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SteadyClock.h"
+#include "sim/SteadyClock.h"
 
 namespace sim {
 

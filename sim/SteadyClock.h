@@ -1,7 +1,7 @@
 // The clock of a running driver: std::chrono::steady_clock.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 namespace sim {
 

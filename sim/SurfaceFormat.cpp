@@ -1,4 +1,4 @@
-#include "SurfaceFormat.h"
+#include "sim/SurfaceFormat.h"
 
 namespace sim {
 namespace {

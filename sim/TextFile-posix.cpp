@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "sim/TextFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "TimingThread.h"
+#include "sim/TimingThread.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 // deadline forward (a mode set, a new notifier) wakes it to look again.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <condition_variable>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Trace.h"
+#include "sim/Trace.h"
 
-#include "TraceFile.h"
+#include "sim/TraceFile.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "TraceFile.h"
+#include "sim/TraceFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "VblankClock.h"
+#include "sim/VblankClock.h"
 
 namespace sim {
 namespace {

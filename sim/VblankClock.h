@@ -3,7 +3,7 @@
 // start + n * denominator / numerator seconds, rounded up to the nanosecond.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <cstdint>
 

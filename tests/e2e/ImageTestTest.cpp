@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/SceneTestSupport.h"
+#include "support/ConsoleMenu.h"
 #include "support/TestSupport.h"
 
 using namespace vrdtest;
@@ -15,14 +16,7 @@ using namespace scenetest;
 
 namespace {
 
-const std::string kMenu =
-    "Select an option.\n"
-    "  1: turn on the display\n"
-    "  2: turn off the display\n"
-    "  3: blank the display\n"
-    "  4: unblank the display\n"
-    "  F: show any file\n"
-    "  q: quit\n\n";
+const std::string kMenu = consoleMenu("  F: show any file\n");
 const std::string kBanner = ">>Image Display<<\n\n";
 // A failed load after F: the line of the renderer's check, and the test goes on.
 const std::string kUpdateFailure =

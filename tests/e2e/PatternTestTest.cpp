@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "e2e/SceneTestSupport.h"
+#include "support/ConsoleMenu.h"
 #include "support/SimConfig.h"
 #include "support/TestSupport.h"
 
@@ -13,13 +14,7 @@ using namespace scenetest;
 
 namespace {
 
-const std::string kMenu =
-    "Select an option.\n"
-    "  1: turn on the display\n"
-    "  2: turn off the display\n"
-    "  3: blank the display\n"
-    "  4: unblank the display\n"
-    "  q: quit\n\n";
+const std::string kMenu = consoleMenu();
 const std::string kBanner = ">>Vertical Stripe Pattern<<\n\n";
 const std::string kEnableBanner = std::string(">>DerudiZivu Enable/Disable<<\n") + kVendorLine;
 const std::string kEnabled = kEnableBanner + "ZOROVO DerudiZivu VR ENABLED successfully.\n";

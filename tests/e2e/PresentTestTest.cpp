@@ -8,31 +8,21 @@
 #include <thread>
 
 #include "support/EdidFixtures.h"
+#include "support/ConsoleMenu.h"
 #include "support/SimConfig.h"
+#include "support/SimTrace.h"
 #include "support/TestSupport.h"
 
 using namespace vrdtest;
 
 namespace {
 
-const std::string kMenu =
-    "Select an option.\n"
-    "  1: turn on the display\n"
-    "  2: turn off the display\n"
-    "  3: blank the display\n"
-    "  4: unblank the display\n"
-    "  q: quit\n\n";
+const std::string kMenu = consoleMenu();
 
-const std::string kDscMenu =
-    "Select an option.\n"
-    "  1: turn on the display\n"
-    "  2: turn off the display\n"
-    "  3: blank the display\n"
-    "  4: unblank the display\n"
+const std::string kDscMenu = consoleMenu(
     "  R: red background\n"
     "  G: green background\n"
-    "  B: blue background\n"
-    "  q: quit\n\n";
+    "  B: blue background\n");
 
 const std::string kFinished = "ZOROVO DerudiZivu VR - present test finished.\n";
 
@@ -62,21 +52,6 @@ json presentConfig() {
     display["modes"] =
         json::array({modeJson(2160, 1200, 90, 1, 21, 1250, 0), modeJson(1440, 1600, 90, 1, 32)});
     return configJson(json::array({display}));
-}
-
-std::vector<json> traceEntries(const SimFiles& sim) {
-    std::vector<json> entries;
-    for (const std::string& line : readLines(sim.trace)) entries.push_back(json::parse(line));
-    return entries;
-}
-
-std::vector<std::string> operations(const std::vector<json>& entries) {
-    std::vector<std::string> ops;
-    for (const json& entry : entries) {
-        if (entry.contains("op"))
-            ops.push_back(entry["op"]);
-    }
-    return ops;
 }
 
 int scanouts(const std::vector<json>& entries) {

@@ -67,21 +67,6 @@ std::string setUpLines(const std::string& banner, uint32_t width, uint32_t heigh
            modeBlock("  Actual mode currently used:\n", width, height);
 }
 
-std::vector<json> traceEntries(const vrdtest::SimFiles& sim) {
-    std::vector<json> entries;
-    for (const std::string& line : vrdtest::readLines(sim.trace)) entries.push_back(json::parse(line));
-    return entries;
-}
-
-std::vector<std::string> operations(const std::vector<json>& entries) {
-    std::vector<std::string> ops;
-    for (const json& entry : entries) {
-        if (entry.contains("op"))
-            ops.push_back(entry["op"]);
-    }
-    return ops;
-}
-
 std::vector<std::string> scanoutCrcs(const std::vector<json>& entries) {
     std::vector<std::string> crcs;
     for (const json& entry : entries) {

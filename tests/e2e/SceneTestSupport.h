@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SimTrace.h"
 #include "support/TestSupport.h"
 
 namespace scenetest {
@@ -30,8 +31,8 @@ std::string setUpLines(const std::string& banner, uint32_t width, uint32_t heigh
 constexpr char kVendorLine[] = "  Using default vendorId: 0x5a3b\n";
 constexpr char kFinished[] = "ZOROVO DerudiZivu VR - present test finished.\n";
 
-std::vector<json> traceEntries(const vrdtest::SimFiles& sim);
-std::vector<std::string> operations(const std::vector<json>& entries);
+using vrdtest::operations;
+using vrdtest::traceEntries;
 // The CRC of every frame the display showed with its pixels, in order.
 std::vector<std::string> scanoutCrcs(const std::vector<json>& entries);
 // Waits until the display has shown `count` frames in all; false on time-out.

@@ -1,6 +1,6 @@
-#include "EdidCommand.h"
+#include "tools/zvsim/EdidCommand.h"
 
-#include "ConfigParser.h"
+#include "sim/ConfigParser.h"
 
 #include <charconv>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Plot.h"
+#include "tools/zvsim/Plot.h"
 
 #include <cairo.h>
 

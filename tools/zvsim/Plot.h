@@ -2,7 +2,7 @@
 // marked, as a PNG (cairo).
 #pragma once
 
-#include "TraceReport.h"
+#include "tools/zvsim/TraceReport.h"
 
 #include <string>
 

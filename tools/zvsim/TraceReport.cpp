@@ -1,4 +1,4 @@
-#include "TraceReport.h"
+#include "tools/zvsim/TraceReport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Watch.h"
+#include "tools/zvsim/Watch.h"
 
-#include "TraceReport.h"
+#include "tools/zvsim/TraceReport.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // zvsim: the simulated driver's companion. Reports on a trace, follows one live, and shows the EDID a
 // configuration gives a display.
-#include "EdidCommand.h"
-#include "Plot.h"
-#include "TraceReport.h"
-#include "Watch.h"
+#include "tools/zvsim/EdidCommand.h"
+#include "tools/zvsim/Plot.h"
+#include "tools/zvsim/TraceReport.h"
+#include "tools/zvsim/Watch.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,33 +6,33 @@
 
 namespace sw {
 
-Context11::Context11(Device11& device, CommandQueue* queue) : device_(device), queue_(queue) {}
+Context11::Context11(Device11& device, CommandQueue* queue) : m_device(device), m_queue(queue) {}
 
 Context11::~Context11() = default;
 
 HRESULT Context11::Init() {
-    ID3D12Device* device12 = device_.Device12();
-    device12_ = device12;
+    ID3D12Device* device12 = m_device.Device12();
+    m_device12 = device12;
     ID3D12Fence* fence = nullptr;
     HRESULT hr = device12->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence),
                                        reinterpret_cast<void**>(&fence));
     if (FAILED(hr))
         return hr;
-    fence_ = Ref<ID3D12Fence>::Adopt(fence);
+    m_fence = Ref<ID3D12Fence>::Adopt(fence);
     ID3D12CommandAllocator* allocator = nullptr;
     hr = device12->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
                                           reinterpret_cast<void**>(&allocator));
     if (FAILED(hr))
         return hr;
-    allocators_.push_back({Ref<ID3D12CommandAllocator>::Adopt(allocator), 0});
+    m_allocators.push_back({Ref<ID3D12CommandAllocator>::Adopt(allocator), 0});
     ID3D12GraphicsCommandList* list = nullptr;
     hr = device12->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator, nullptr,
                                      __uuidof(ID3D12GraphicsCommandList), reinterpret_cast<void**>(&list));
     if (FAILED(hr))
         return hr;
-    list_ = Ref<ID3D12GraphicsCommandList>::Adopt(list);
-    list_->SetName(L"D3D11On12 immediate context");
-    open_ = true;  // lists are created recording
+    m_list = Ref<ID3D12GraphicsCommandList>::Adopt(list);
+    m_list->SetName(L"D3D11On12 immediate context");
+    m_open = true;  // lists are created recording
     return S_OK;
 }
 
@@ -50,16 +50,16 @@ HRESULT Context11::QueryInterface(REFIID riid, void** object) {
 }
 
 ULONG Context11::AddRef() {
-    return static_cast<ID3D11Device&>(device_).AddRef();
+    return static_cast<ID3D11Device&>(m_device).AddRef();
 }
 ULONG Context11::Release() {
-    return static_cast<ID3D11Device&>(device_).Release();
+    return static_cast<ID3D11Device&>(m_device).Release();
 }
 
 void Context11::GetDevice(ID3D11Device** device) {
     if (!device)
         return;
-    *device = &device_;
+    *device = &m_device;
     AddRef();
 }
 
@@ -68,44 +68,44 @@ void Context11::Unimplemented(const char* method) {
 }
 
 bool Context11::Record() {
-    if (open_)
+    if (m_open)
         return true;
     // Reuse the allocator whose last submission has finished, or add one.
-    const uint64_t completed = fence_->GetCompletedValue();
-    current_ = allocators_.size();
-    for (size_t i = 0; i < allocators_.size(); ++i) {
-        if (allocators_[i].flush <= completed) {
-            current_ = i;
+    const uint64_t completed = m_fence->GetCompletedValue();
+    m_current = m_allocators.size();
+    for (size_t i = 0; i < m_allocators.size(); ++i) {
+        if (m_allocators[i].flush <= completed) {
+            m_current = i;
             break;
         }
     }
-    if (current_ == allocators_.size()) {
+    if (m_current == m_allocators.size()) {
         ID3D12CommandAllocator* allocator = nullptr;
-        if (FAILED(device12_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT,
-                                                     __uuidof(ID3D12CommandAllocator),
-                                                     reinterpret_cast<void**>(&allocator)))) {
+        if (FAILED(m_device12->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT,
+                                                      __uuidof(ID3D12CommandAllocator),
+                                                      reinterpret_cast<void**>(&allocator)))) {
             return false;
         }
-        allocators_.push_back({Ref<ID3D12CommandAllocator>::Adopt(allocator), 0});
+        m_allocators.push_back({Ref<ID3D12CommandAllocator>::Adopt(allocator), 0});
     }
-    ID3D12CommandAllocator* allocator = allocators_[current_].allocator.Get();
-    if (FAILED(allocator->Reset()) || FAILED(list_->Reset(allocator, nullptr)))
+    ID3D12CommandAllocator* allocator = m_allocators[m_current].allocator.Get();
+    if (FAILED(allocator->Reset()) || FAILED(m_list->Reset(allocator, nullptr)))
         return false;
-    open_ = true;
+    m_open = true;
     return true;
 }
 
 void Context11::FlushWork() {
-    if (!open_ || !recorded_)
+    if (!m_open || !m_recorded)
         return;
-    open_ = false;
-    recorded_ = false;
-    if (FAILED(list_->Close()))
+    m_open = false;
+    m_recorded = false;
+    if (FAILED(m_list->Close()))
         return;
-    ID3D12CommandList* lists[] = {list_.Get()};
-    queue_->ExecuteCommandLists(1, lists);
-    allocators_[current_].flush = ++flushes_;
-    queue_->Signal(fence_.Get(), flushes_);
+    ID3D12CommandList* lists[] = {m_list.Get()};
+    m_queue->ExecuteCommandLists(1, lists);
+    m_allocators[m_current].flush = ++m_flushes;
+    m_queue->Signal(m_fence.Get(), m_flushes);
 }
 
 void Context11::Require(Texture11& texture, D3D12_RESOURCE_STATES needed) {
@@ -130,9 +130,9 @@ void Context11::TransitionWrapped(Texture11& texture, D3D12_RESOURCE_STATES stat
     barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
     barrier.Transition.StateBefore = texture.state;
     barrier.Transition.StateAfter = state;
-    list_->ResourceBarrier(1, &barrier);
+    m_list->ResourceBarrier(1, &barrier);
     texture.state = state;
-    recorded_ = true;
+    m_recorded = true;
 }
 
 void Context11::CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, UINT dstX, UINT dstY,
@@ -167,10 +167,10 @@ void Context11::CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, 
     D3D12_BOX box12{};
     if (srcBox)
         box12 = {srcBox->left, srcBox->top, srcBox->front, srcBox->right, srcBox->bottom, srcBox->back};
-    list_->CopyTextureRegion(&dstLocation, dstX, dstY, 0, &srcLocation, srcBox ? &box12 : nullptr);
-    recorded_ = true;
+    m_list->CopyTextureRegion(&dstLocation, dstX, dstY, 0, &srcLocation, srcBox ? &box12 : nullptr);
+    m_recorded = true;
     // The copy lands with the next flush.
-    to->pendingWriteFlush = flushes_ + 1;
+    to->pendingWriteFlush = m_flushes + 1;
 }
 
 void Context11::CopyResource(ID3D11Resource* dst, ID3D11Resource* src) {
@@ -193,15 +193,15 @@ HRESULT Context11::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP map
             "ID3D11DeviceContext::Map: map type %d does not match the CPU access of the texture", mapType);
         return E_INVALIDARG;
     }
-    if (device_.Device12()->IsRemoved())
+    if (m_device.Device12()->IsRemoved())
         return DXGI_ERROR_DEVICE_REMOVED;
     // A map waits for the GPU work that writes the texture, submitting it first if needed.
-    if (texture->pendingWriteFlush > flushes_)
+    if (texture->pendingWriteFlush > m_flushes)
         FlushWork();
-    if (fence_->GetCompletedValue() < texture->pendingWriteFlush) {
+    if (m_fence->GetCompletedValue() < texture->pendingWriteFlush) {
         if (mapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT)
             return DXGI_ERROR_WAS_STILL_DRAWING;
-        const HRESULT hr = fence_->SetEventOnCompletion(texture->pendingWriteFlush, nullptr);
+        const HRESULT hr = m_fence->SetEventOnCompletion(texture->pendingWriteFlush, nullptr);
         if (FAILED(hr))
             return hr;
     }

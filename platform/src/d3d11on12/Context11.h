@@ -36,13 +36,13 @@ class Context11 final : public ID3D11DeviceContext {
     // ID3D11DeviceChild
     void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override;
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* size, void* data) override {
-        return privateData_.Get(guid, size, data);
+        return m_privateData.Get(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT size, const void* data) override {
-        return privateData_.Set(guid, size, data);
+        return m_privateData.Set(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override {
-        return privateData_.SetInterface(guid, data);
+        return m_privateData.SetInterface(guid, data);
     }
 
     // What the layer implements.
@@ -72,17 +72,17 @@ class Context11 final : public ID3D11DeviceContext {
     void Require(Texture11& texture, D3D12_RESOURCE_STATES needed);
     void Unimplemented(const char* method);
 
-    Device11& device_;
-    Ref<CommandQueue> queue_;
-    Ref<ID3D12Device> device12_;
-    Ref<ID3D12GraphicsCommandList> list_;
-    Ref<ID3D12Fence> fence_;
-    std::vector<Allocator> allocators_;
-    size_t current_ = 0;
-    bool open_ = false;
-    bool recorded_ = false;
-    uint64_t flushes_ = 0;
-    PrivateData privateData_;
+    Device11& m_device;
+    Ref<CommandQueue> m_queue;
+    Ref<ID3D12Device> m_device12;
+    Ref<ID3D12GraphicsCommandList> m_list;
+    Ref<ID3D12Fence> m_fence;
+    std::vector<Allocator> m_allocators;
+    size_t m_current = 0;
+    bool m_open = false;
+    bool m_recorded = false;
+    uint64_t m_flushes = 0;
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

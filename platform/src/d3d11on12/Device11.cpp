@@ -10,7 +10,7 @@
 namespace sw {
 
 Device11::Device11(Device* device12, UINT flags, D3D_FEATURE_LEVEL level)
-    : device12_(device12), flags_(flags), level_(level) {}
+    : m_device12(device12), m_flags(flags), m_level(level) {}
 
 Device11::~Device11() = default;
 
@@ -19,8 +19,8 @@ HRESULT Device11::Create(Device* device12, CommandQueue* queue, UINT flags, D3D_
     auto* created = new (std::nothrow) Device11(device12, flags, level);
     if (!created)
         return E_OUTOFMEMORY;
-    created->context_ = std::make_unique<Context11>(*created, queue);
-    const HRESULT hr = created->context_->Init();
+    created->m_context = std::make_unique<Context11>(*created, queue);
+    const HRESULT hr = created->m_context->Init();
     if (FAILED(hr)) {
         static_cast<ID3D11Device*>(created)->Release();
         return hr;
@@ -45,12 +45,12 @@ HRESULT Device11::QueryInterface(REFIID riid, void** object) {
 }
 
 ULONG Device11::Release() {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) {
         // Work recorded but never flushed (a release of wrapped resources, say) still reaches the queue,
         // so the resources end in their out-states.
-        context_->FlushWork();
-        context_.reset();
+        m_context->FlushWork();
+        m_context.reset();
         delete this;
     }
     return left;
@@ -59,7 +59,7 @@ ULONG Device11::Release() {
 void Device11::GetImmediateContext(ID3D11DeviceContext** context) {
     if (!context)
         return;
-    *context = context_.get();
+    *context = m_context.get();
     AddRef();
 }
 
@@ -68,7 +68,7 @@ HRESULT Device11::CreateWrappedResource(IUnknown* resource12, const D3D11_RESOUR
                                         REFIID riid, void** resource11) {
     if (resource11)
         *resource11 = nullptr;
-    if (device12_->IsRemoved())
+    if (m_device12->IsRemoved())
         return DXGI_ERROR_DEVICE_REMOVED;
     Resource* resource = resource12 ? dynamic_cast<Resource*>(resource12) : nullptr;
     if (!resource || !flags11 || !resource11)
@@ -77,7 +77,7 @@ HRESULT Device11::CreateWrappedResource(IUnknown* resource12, const D3D11_RESOUR
         SW_UNSUPPORTED("wrapping Direct3D 12 buffers");
         return E_NOTIMPL;
     }
-    if (resource->OwnerDevice() != device12_.Get()) {
+    if (resource->OwnerDevice() != m_device12.Get()) {
         SW_VALIDATION_ERROR("CreateWrappedResource: the resource belongs to another Direct3D 12 device");
         return E_INVALIDARG;
     }
@@ -111,7 +111,7 @@ void Device11::ReleaseWrappedResources(ID3D11Resource* const* resources, UINT co
                                 i);
             continue;
         }
-        context_->TransitionWrapped(*texture, texture->outState);
+        m_context->TransitionWrapped(*texture, texture->outState);
         texture->acquired = false;
     }
 }
@@ -120,7 +120,7 @@ HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
                                   ID3D11Texture2D** texture) {
     if (texture)
         *texture = nullptr;
-    if (device12_->IsRemoved())
+    if (m_device12->IsRemoved())
         return DXGI_ERROR_DEVICE_REMOVED;
     if (!desc)
         return E_INVALIDARG;
@@ -150,7 +150,7 @@ HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
     desc12.SampleDesc = {1, 0};
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
     UINT64 total = 0;
-    device12_->GetCopyableFootprints(&desc12, 0, 1, 0, &footprint, nullptr, nullptr, &total);
+    m_device12->GetCopyableFootprints(&desc12, 0, 1, 0, &footprint, nullptr, nullptr, &total);
     if (total == UINT64_MAX)
         return E_INVALIDARG;
     D3D12_RESOURCE_DESC bufferDesc{};
@@ -164,7 +164,7 @@ HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
     const D3D12_HEAP_PROPERTIES heap{read ? D3D12_HEAP_TYPE_READBACK : D3D12_HEAP_TYPE_UPLOAD,
                                      D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
     ID3D12Resource* buffer = nullptr;
-    HRESULT hr = device12_->CreateCommittedResource(
+    HRESULT hr = m_device12->CreateCommittedResource(
         &heap, D3D12_HEAP_FLAG_NONE, &bufferDesc,
         read ? D3D12_RESOURCE_STATE_COPY_DEST : D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
         __uuidof(ID3D12Resource), reinterpret_cast<void**>(&buffer));

@@ -20,12 +20,12 @@ class Device11 final : public ID3D11Device, public ID3D11On12Device {
     static HRESULT Create(Device* device12, CommandQueue* queue, UINT flags, D3D_FEATURE_LEVEL level,
                           Device11** device);
 
-    Device* Device12() const { return device12_.Get(); }
-    Context11& Context() { return *context_; }
+    Device* Device12() const { return m_device12.Get(); }
+    Context11& Context() { return *m_context; }
 
     // IUnknown (shared by both interfaces)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG STDMETHODCALLTYPE Release() override;
 
     // ID3D11On12Device
@@ -41,18 +41,18 @@ class Device11 final : public ID3D11Device, public ID3D11On12Device {
                                               const D3D11_SUBRESOURCE_DATA* data,
                                               ID3D11Texture2D** texture) override;
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* size, void* data) override {
-        return privateData_.Get(guid, size, data);
+        return m_privateData.Get(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT size, const void* data) override {
-        return privateData_.Set(guid, size, data);
+        return m_privateData.Set(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override {
-        return privateData_.SetInterface(guid, data);
+        return m_privateData.SetInterface(guid, data);
     }
-    D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return level_; }
-    UINT STDMETHODCALLTYPE GetCreationFlags() override { return flags_; }
+    D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return m_level; }
+    UINT STDMETHODCALLTYPE GetCreationFlags() override { return m_flags; }
     HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override {
-        return device12_->GetDeviceRemovedReason();
+        return m_device12->GetDeviceRemovedReason();
     }
     void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
     HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT flags) override;
@@ -117,12 +117,12 @@ class Device11 final : public ID3D11Device, public ID3D11On12Device {
     Device11(Device* device12, UINT flags, D3D_FEATURE_LEVEL level);
     ~Device11();
 
-    std::atomic<ULONG> refs_{1};
-    Ref<Device> device12_;
-    const UINT flags_;
-    const D3D_FEATURE_LEVEL level_;
-    std::unique_ptr<Context11> context_;
-    PrivateData privateData_;
+    std::atomic<ULONG> m_refs{1};
+    Ref<Device> m_device12;
+    const UINT m_flags;
+    const D3D_FEATURE_LEVEL m_level;
+    std::unique_ptr<Context11> m_context;
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

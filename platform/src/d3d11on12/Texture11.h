@@ -23,10 +23,10 @@ class Texture11 final : public ComObject<ID3D11Texture2D, ID3D11Resource, ID3D11
               const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& footprint);
 
     static Texture11* FromInterface(ID3D11Resource* resource) { return dynamic_cast<Texture11*>(resource); }
-    bool IsStaging() const { return desc_.Usage == D3D11_USAGE_STAGING; }
-    Device11* Owner() const { return device_; }
-    Resource* Resource12() const { return resource_.Get(); }
-    const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& Footprint() const { return footprint_; }
+    bool IsStaging() const { return m_desc.Usage == D3D11_USAGE_STAGING; }
+    Device11* Owner() const { return m_device; }
+    Resource* Resource12() const { return m_resource.Get(); }
+    const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& Footprint() const { return m_footprint; }
 
     // Wrapped resources: acquired between Acquire- and ReleaseWrappedResources; `state` is the
     // Direct3D 12 state the recorded work has left the resource in.
@@ -41,36 +41,36 @@ class Texture11 final : public ComObject<ID3D11Texture2D, ID3D11Resource, ID3D11
     // ID3D11DeviceChild
     void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override;
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* size, void* data) override {
-        return privateData_.Get(guid, size, data);
+        return m_privateData.Get(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT size, const void* data) override {
-        return privateData_.Set(guid, size, data);
+        return m_privateData.Set(guid, size, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override {
-        return privateData_.SetInterface(guid, data);
+        return m_privateData.SetInterface(guid, data);
     }
     // ID3D11Resource
     void STDMETHODCALLTYPE GetType(D3D11_RESOURCE_DIMENSION* dimension) override {
         if (dimension)
             *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D;
     }
-    void STDMETHODCALLTYPE SetEvictionPriority(UINT priority) override { evictionPriority_ = priority; }
-    UINT STDMETHODCALLTYPE GetEvictionPriority() override { return evictionPriority_; }
+    void STDMETHODCALLTYPE SetEvictionPriority(UINT priority) override { m_evictionPriority = priority; }
+    UINT STDMETHODCALLTYPE GetEvictionPriority() override { return m_evictionPriority; }
     // ID3D11Texture2D
     void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* desc) override {
         if (desc)
-            *desc = desc_;
+            *desc = m_desc;
     }
 
   private:
     ~Texture11() override;
 
-    Device11* const device_;  // holds a reference
-    Ref<Resource> resource_;
-    D3D11_TEXTURE2D_DESC desc_{};
-    D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint_{};
-    UINT evictionPriority_ = 0;
-    PrivateData privateData_;
+    Device11* const m_device;  // holds a reference
+    Ref<Resource> m_resource;
+    D3D11_TEXTURE2D_DESC m_desc{};
+    D3D12_PLACED_SUBRESOURCE_FOOTPRINT m_footprint{};
+    UINT m_evictionPriority = 0;
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

@@ -15,15 +15,15 @@ namespace sw {
 
 class Blob final : public ComObject<ID3DBlob, IUnknown> {
   public:
-    explicit Blob(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit Blob(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     // A blob holding the text and its terminating zero, as error blobs do.
     static Blob* FromText(const std::string& text);
 
-    LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return bytes_.data(); }
-    SIZE_T STDMETHODCALLTYPE GetBufferSize() override { return bytes_.size(); }
+    LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return m_bytes.data(); }
+    SIZE_T STDMETHODCALLTYPE GetBufferSize() override { return m_bytes.size(); }
 
   private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> m_bytes;
 };
 
 }  // namespace sw

@@ -5,30 +5,30 @@
 namespace sw {
 
 std::shared_ptr<CommandStream> CommandAllocator::BeginRecording(const CommandList* list) {
-    std::lock_guard lock(mutex_);
-    if (recording_ && recording_ != list)
+    std::lock_guard lock(m_mutex);
+    if (m_recording && m_recording != list)
         return nullptr;
-    recording_ = list;
-    streams_.push_back(std::make_shared<CommandStream>());
-    return streams_.back();
+    m_recording = list;
+    m_streams.push_back(std::make_shared<CommandStream>());
+    return m_streams.back();
 }
 
 void CommandAllocator::EndRecording(const CommandList* list) {
-    std::lock_guard lock(mutex_);
-    if (recording_ == list)
-        recording_ = nullptr;
+    std::lock_guard lock(m_mutex);
+    if (m_recording == list)
+        m_recording = nullptr;
 }
 
 HRESULT CommandAllocator::Reset() {
-    std::lock_guard lock(mutex_);
-    if (recording_) {
+    std::lock_guard lock(m_mutex);
+    if (m_recording) {
         SW_VALIDATION_ERROR(
             "ID3D12CommandAllocator::Reset: allocator '%s' is in use by a command list that is "
             "still recording [COMMAND_ALLOCATOR_SYNC]",
             Name().c_str());
         return E_FAIL;
     }
-    for (const auto& stream : streams_) {
+    for (const auto& stream : m_streams) {
         if (stream->pendingExecutions.load(std::memory_order_acquire) > 0) {
             SW_VALIDATION_ERROR(
                 "ID3D12CommandAllocator::Reset: allocator '%s' holds commands the GPU is still "
@@ -37,7 +37,7 @@ HRESULT CommandAllocator::Reset() {
             return E_FAIL;
         }
     }
-    streams_.clear();
+    m_streams.clear();
     return S_OK;
 }
 

@@ -15,12 +15,12 @@ class CommandList;
 
 class CommandAllocator final : public DeviceChild<ID3D12CommandAllocator, ID3D12Pageable> {
   public:
-    CommandAllocator(Device* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), type_(type) {}
+    CommandAllocator(Device* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), m_type(type) {}
 
     static CommandAllocator* FromInterface(ID3D12CommandAllocator* allocator) {
         return dynamic_cast<CommandAllocator*>(allocator);
     }
-    D3D12_COMMAND_LIST_TYPE Type() const { return type_; }
+    D3D12_COMMAND_LIST_TYPE Type() const { return m_type; }
     // A list starts recording into a new stream of this allocator; null when another list records.
     std::shared_ptr<CommandStream> BeginRecording(const CommandList* list);
     void EndRecording(const CommandList* list);
@@ -29,10 +29,10 @@ class CommandAllocator final : public DeviceChild<ID3D12CommandAllocator, ID3D12
     HRESULT STDMETHODCALLTYPE Reset() override;
 
   private:
-    const D3D12_COMMAND_LIST_TYPE type_;
-    std::mutex mutex_;
-    const CommandList* recording_ = nullptr;
-    std::vector<std::shared_ptr<CommandStream>> streams_;
+    const D3D12_COMMAND_LIST_TYPE m_type;
+    std::mutex m_mutex;
+    const CommandList* m_recording = nullptr;
+    std::vector<std::shared_ptr<CommandStream>> m_streams;
 };
 
 }  // namespace sw

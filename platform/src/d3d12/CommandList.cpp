@@ -6,12 +6,12 @@
 namespace sw {
 
 CommandList::~CommandList() {
-    if (open_ && allocator_)
-        allocator_->EndRecording(this);
+    if (m_open && m_allocator)
+        m_allocator->EndRecording(this);
 }
 
 HRESULT CommandList::Open(CommandAllocator* allocator, ID3D12PipelineState* initialState) {
-    if (allocator->Type() != type_) {
+    if (allocator->Type() != m_type) {
         SW_VALIDATION_ERROR("Command list and allocator types differ");
         return E_INVALIDARG;
     }
@@ -23,17 +23,17 @@ HRESULT CommandList::Open(CommandAllocator* allocator, ID3D12PipelineState* init
             allocator->Name().c_str());
         return E_INVALIDARG;
     }
-    allocator_ = allocator;
-    stream_ = std::move(stream);
-    open_ = true;
-    invalid_ = false;
-    root_ = Ref<RootSignature>();
+    m_allocator = allocator;
+    m_stream = std::move(stream);
+    m_open = true;
+    m_invalid = false;
+    m_root = Ref<RootSignature>();
     Record(cmd::ClearState{PipelineState::FromInterface(initialState)});
     return S_OK;
 }
 
 bool CommandList::Recording(const char* method) {
-    if (open_)
+    if (m_open)
         return true;
     SW_VALIDATION_ERROR("%s: command list '%s' is closed; the call is ignored [COMMAND_LIST_CLOSED]", method,
                         Name().c_str());
@@ -42,31 +42,31 @@ bool CommandList::Recording(const char* method) {
 
 void CommandList::Invalid(const char* method, const char* what) {
     SW_VALIDATION_ERROR("%s: %s", method, what);
-    invalid_ = true;
+    m_invalid = true;
 }
 
 void CommandList::Unimplemented(const char* method) {
     SW_UNIMPLEMENTED(method);
-    invalid_ = true;
+    m_invalid = true;
 }
 
 HRESULT CommandList::Close() {
-    if (!open_) {
+    if (!m_open) {
         SW_VALIDATION_ERROR(
             "ID3D12GraphicsCommandList::Close: command list '%s' is already closed "
             "[COMMAND_LIST_CLOSED]",
             Name().c_str());
         return E_FAIL;
     }
-    open_ = false;
-    allocator_->EndRecording(this);
+    m_open = false;
+    m_allocator->EndRecording(this);
     if (OwnerDevice()->IsRemoved())
         return DXGI_ERROR_DEVICE_REMOVED;
-    return invalid_ ? E_INVALIDARG : S_OK;
+    return m_invalid ? E_INVALIDARG : S_OK;
 }
 
 HRESULT CommandList::Reset(ID3D12CommandAllocator* allocator, ID3D12PipelineState* initialState) {
-    if (open_) {
+    if (m_open) {
         SW_VALIDATION_ERROR(
             "ID3D12GraphicsCommandList::Reset: command list '%s' is still recording; only a closed "
             "list can be reset [COMMAND_LIST_OPEN]",
@@ -84,7 +84,7 @@ HRESULT CommandList::Reset(ID3D12CommandAllocator* allocator, ID3D12PipelineStat
 void CommandList::ClearState(ID3D12PipelineState* state) {
     if (!Recording("ClearState"))
         return;
-    root_ = Ref<RootSignature>();
+    m_root = Ref<RootSignature>();
     Record(cmd::ClearState{PipelineState::FromInterface(state)});
 }
 
@@ -251,16 +251,16 @@ void CommandList::SetDescriptorHeaps(UINT count, ID3D12DescriptorHeap* const* he
 void CommandList::SetGraphicsRootSignature(ID3D12RootSignature* root) {
     if (!Recording("SetGraphicsRootSignature"))
         return;
-    root_ = RootSignature::FromInterface(root);
-    Record(cmd::SetRootSignature{root_});
+    m_root = RootSignature::FromInterface(root);
+    Record(cmd::SetRootSignature{m_root});
 }
 
 void CommandList::SetGraphicsRootDescriptorTable(UINT index, D3D12_GPU_DESCRIPTOR_HANDLE base) {
     if (!Recording("SetGraphicsRootDescriptorTable"))
         return;
-    if (!root_)
+    if (!m_root)
         return Invalid("SetGraphicsRootDescriptorTable", "no graphics root signature is set");
-    const auto& parameters = root_->Layout().parameters;
+    const auto& parameters = m_root->Layout().parameters;
     if (index >= parameters.size() || parameters[index].type != D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE) {
         return Invalid("SetGraphicsRootDescriptorTable", "root parameter is not a descriptor table");
     }

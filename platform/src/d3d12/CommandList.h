@@ -11,18 +11,18 @@ namespace sw {
 
 class CommandList final : public DeviceChild<ID3D12GraphicsCommandList, ID3D12CommandList> {
   public:
-    CommandList(Device* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), type_(type) {}
+    CommandList(Device* device, D3D12_COMMAND_LIST_TYPE type) : DeviceChild(device), m_type(type) {}
     ~CommandList() override;
 
     static CommandList* FromInterface(ID3D12CommandList* list) { return dynamic_cast<CommandList*>(list); }
     // Starts the first recording (CreateCommandList creates lists open).
     HRESULT Open(CommandAllocator* allocator, ID3D12PipelineState* initialState);
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return m_open; }
     // What the last recording produced; only meaningful once closed.
-    const std::shared_ptr<CommandStream>& Stream() const { return stream_; }
+    const std::shared_ptr<CommandStream>& Stream() const { return m_stream; }
 
     // ID3D12CommandList
-    D3D12_COMMAND_LIST_TYPE STDMETHODCALLTYPE GetType() override { return type_; }
+    D3D12_COMMAND_LIST_TYPE STDMETHODCALLTYPE GetType() override { return m_type; }
 
     // ID3D12GraphicsCommandList
     HRESULT STDMETHODCALLTYPE Close() override;
@@ -100,7 +100,7 @@ class CommandList final : public DeviceChild<ID3D12GraphicsCommandList, ID3D12Co
   private:
     // False (with a validation message) when the list is closed; calls on a closed list are dropped.
     bool Recording(const char* method);
-    void Record(Command command) { stream_->commands.push_back(std::move(command)); }
+    void Record(Command command) { m_stream->commands.push_back(std::move(command)); }
     // Marks the recording invalid: Close then fails with E_INVALIDARG.
     void Invalid(const char* method, const char* what);
     // Reads a render-target descriptor the way OMSetRenderTargets and ClearRenderTargetView do.
@@ -108,12 +108,12 @@ class CommandList final : public DeviceChild<ID3D12GraphicsCommandList, ID3D12Co
     bool ReadCopyLocation(const D3D12_TEXTURE_COPY_LOCATION& location, CopyLocation* out);
     void Unimplemented(const char* method);
 
-    const D3D12_COMMAND_LIST_TYPE type_;
-    bool open_ = false;
-    bool invalid_ = false;
-    Ref<CommandAllocator> allocator_;
-    std::shared_ptr<CommandStream> stream_;
-    Ref<RootSignature> root_;  // for checking root parameter indices while recording
+    const D3D12_COMMAND_LIST_TYPE m_type;
+    bool m_open = false;
+    bool m_invalid = false;
+    Ref<CommandAllocator> m_allocator;
+    std::shared_ptr<CommandStream> m_stream;
+    Ref<RootSignature> m_root;  // for checking root parameter indices while recording
 };
 
 }  // namespace sw

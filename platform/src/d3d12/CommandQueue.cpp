@@ -9,17 +9,20 @@
 namespace sw {
 
 CommandQueue::CommandQueue(Device* device, const D3D12_COMMAND_QUEUE_DESC& desc)
-    : DeviceChild(device), desc_(desc), executor_(std::make_unique<Executor>()), worker_([this] { Run(); }) {}
+    : DeviceChild(device),
+      m_desc(desc),
+      m_executor(std::make_unique<Executor>()),
+      m_worker([this] { Run(); }) {}
 
 CommandQueue::~CommandQueue() {
     // Work already queued still runs, as the GPU would finish it; waits on fences nobody will signal
     // are abandoned so the queue can go away.
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    changed_.notify_all();
-    worker_.join();
+    m_changed.notify_all();
+    m_worker.join();
 }
 
 CommandQueue* CommandQueue::FromInterface(IUnknown* queue) {
@@ -28,26 +31,26 @@ CommandQueue* CommandQueue::FromInterface(IUnknown* queue) {
 
 void CommandQueue::Push(Item item) {
     {
-        std::lock_guard lock(mutex_);
-        items_.push_back(std::move(item));
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(item));
     }
-    changed_.notify_all();
+    m_changed.notify_all();
 }
 
 void CommandQueue::Run() {
     for (;;) {
         Item item;
         {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !items_.empty(); });
-            if (items_.empty())
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopping || !m_items.empty(); });
+            if (m_items.empty())
                 return;
-            item = std::move(items_.front());
-            items_.pop_front();
+            item = std::move(m_items.front());
+            m_items.pop_front();
         }
         if (auto* submission = std::get_if<Submission>(&item)) {
             if (!OwnerDevice()->IsRemoved())
-                executor_->Execute(submission->streams);
+                m_executor->Execute(submission->streams);
             for (const auto& stream : submission->streams) {
                 stream->pendingExecutions.fetch_sub(1, std::memory_order_acq_rel);
             }
@@ -55,8 +58,8 @@ void CommandQueue::Run() {
             signal->fence->SetValue(signal->value);
         } else if (auto* wait = std::get_if<WaitItem>(&item)) {
             wait->fence->WaitFor(wait->value, [this] {
-                std::lock_guard lock(mutex_);
-                return stopping_;
+                std::lock_guard lock(m_mutex);
+                return m_stopping;
             });
         }
     }
@@ -88,7 +91,7 @@ void CommandQueue::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lis
                 list->Name().c_str());
             return;
         }
-        if (list->GetType() != desc_.Type) {
+        if (list->GetType() != m_desc.Type) {
             SW_VALIDATION_ERROR("ExecuteCommandLists: command list '%s' has the wrong type for this queue",
                                 list->Name().c_str());
             return;

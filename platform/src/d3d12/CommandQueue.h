@@ -43,7 +43,7 @@ class CommandQueue final : public DeviceChild<ID3D12CommandQueue, ID3D12Pageable
     HRESULT STDMETHODCALLTYPE Wait(ID3D12Fence* fence, UINT64 value) override;
     HRESULT STDMETHODCALLTYPE GetTimestampFrequency(UINT64* frequency) override;
     HRESULT STDMETHODCALLTYPE GetClockCalibration(UINT64* gpuTimestamp, UINT64* cpuTimestamp) override;
-    D3D12_COMMAND_QUEUE_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
+    D3D12_COMMAND_QUEUE_DESC STDMETHODCALLTYPE GetDesc() override { return m_desc; }
 
   private:
     struct Submission {
@@ -62,13 +62,13 @@ class CommandQueue final : public DeviceChild<ID3D12CommandQueue, ID3D12Pageable
     void Push(Item item);
     void Run();
 
-    const D3D12_COMMAND_QUEUE_DESC desc_;
-    std::unique_ptr<Executor> executor_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Item> items_;
-    bool stopping_ = false;
-    std::thread worker_;
+    const D3D12_COMMAND_QUEUE_DESC m_desc;
+    std::unique_ptr<Executor> m_executor;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Item> m_items;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 }  // namespace sw

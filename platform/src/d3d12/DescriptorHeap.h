@@ -30,16 +30,16 @@ class DescriptorHeap final : public DeviceChild<ID3D12DescriptorHeap, ID3D12Page
     }
     // The descriptor behind a GPU handle when it lies in this heap, else null.
     const Descriptor* AtGpuHandle(uint64_t handle) const;
-    uint32_t Count() const { return desc_.NumDescriptors; }
+    uint32_t Count() const { return m_desc.NumDescriptors; }
 
     // ID3D12DescriptorHeap
-    D3D12_DESCRIPTOR_HEAP_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
+    D3D12_DESCRIPTOR_HEAP_DESC STDMETHODCALLTYPE GetDesc() override { return m_desc; }
     D3D12_CPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetCPUDescriptorHandleForHeapStart() override;
     D3D12_GPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetGPUDescriptorHandleForHeapStart() override;
 
   private:
-    const D3D12_DESCRIPTOR_HEAP_DESC desc_;
-    std::unique_ptr<Descriptor[]> descriptors_;
+    const D3D12_DESCRIPTOR_HEAP_DESC m_desc;
+    std::unique_ptr<Descriptor[]> m_descriptors;
 };
 
 // The descriptor a CPU handle points at. Handles are addresses; the caller vouches for them as an

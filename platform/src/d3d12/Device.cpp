@@ -33,7 +33,7 @@ HRESULT Deliver(T* object, REFIID riid, void** out) {
 
 }  // namespace
 
-Device::Device(LUID luid, D3D_FEATURE_LEVEL featureLevel) : luid_(luid), featureLevel_(featureLevel) {}
+Device::Device(LUID luid, D3D_FEATURE_LEVEL featureLevel) : m_luid(luid), m_featureLevel(featureLevel) {}
 
 Device::~Device() = default;
 
@@ -62,35 +62,35 @@ void Device::OnFinalRelease() {
 
 void Device::Remove(HRESULT reason) {
     HRESULT expected = S_OK;
-    if (!removedReason_.compare_exchange_strong(expected,
-                                                FAILED(reason) ? reason : DXGI_ERROR_DEVICE_REMOVED))
+    if (!m_removedReason.compare_exchange_strong(expected,
+                                                 FAILED(reason) ? reason : DXGI_ERROR_DEVICE_REMOVED))
         return;
-    std::lock_guard lock(fencesMutex_);
-    for (Fence* fence : fences_) fence->OnDeviceRemoved();
+    std::lock_guard lock(m_fencesMutex);
+    for (Fence* fence : m_fences) fence->OnDeviceRemoved();
 }
 
 void Device::AddFence(Fence* fence) {
-    std::lock_guard lock(fencesMutex_);
-    fences_.insert(fence);
+    std::lock_guard lock(m_fencesMutex);
+    m_fences.insert(fence);
 }
 
 void Device::RemoveFence(Fence* fence) {
-    std::lock_guard lock(fencesMutex_);
-    fences_.erase(fence);
+    std::lock_guard lock(m_fencesMutex);
+    m_fences.erase(fence);
 }
 
 HRESULT Device::GetDeviceRemovedReason() {
-    return removedReason_.load(std::memory_order_acquire);
+    return m_removedReason.load(std::memory_order_acquire);
 }
 
 HRESULT Device::GetPrivateData(REFGUID guid, UINT* dataSize, void* data) {
-    return privateData_.Get(guid, dataSize, data);
+    return m_privateData.Get(guid, dataSize, data);
 }
 HRESULT Device::SetPrivateData(REFGUID guid, UINT dataSize, const void* data) {
-    return privateData_.Set(guid, dataSize, data);
+    return m_privateData.Set(guid, dataSize, data);
 }
 HRESULT Device::SetPrivateDataInterface(REFGUID guid, const IUnknown* data) {
-    return privateData_.SetInterface(guid, data);
+    return m_privateData.SetInterface(guid, data);
 }
 
 HRESULT Device::CreateCommandQueue(const D3D12_COMMAND_QUEUE_DESC* desc, REFIID riid, void** queue) {

@@ -23,9 +23,9 @@ class Device final : public ComObject<ID3D12Device, ID3D12Object, IUnknown> {
     // Our device behind an interface pointer, or null.
     static Device* FromInterface(IUnknown* unknown);
 
-    LUID AdapterLuid() const { return luid_; }
-    D3D_FEATURE_LEVEL FeatureLevel() const { return featureLevel_; }
-    bool IsRemoved() const { return removedReason_.load(std::memory_order_acquire) != S_OK; }
+    LUID AdapterLuid() const { return m_luid; }
+    D3D_FEATURE_LEVEL FeatureLevel() const { return m_featureLevel; }
+    bool IsRemoved() const { return m_removedReason.load(std::memory_order_acquire) != S_OK; }
     // Device removal: every later call that reports it returns DXGI_ERROR_DEVICE_REMOVED, fences read
     // UINT64_MAX and their pending events fire.
     void Remove(HRESULT reason);
@@ -125,7 +125,7 @@ class Device final : public ComObject<ID3D12Device, ID3D12Object, IUnknown> {
                                              D3D12_PACKED_MIP_INFO* packedMips, D3D12_TILE_SHAPE* tileShape,
                                              UINT* subresourceTilingCount, UINT firstSubresourceTiling,
                                              D3D12_SUBRESOURCE_TILING* subresourceTilings) override;
-    LUID STDMETHODCALLTYPE GetAdapterLuid() override { return luid_; }
+    LUID STDMETHODCALLTYPE GetAdapterLuid() override { return m_luid; }
 
   private:
     Device(LUID luid, D3D_FEATURE_LEVEL featureLevel);
@@ -136,12 +136,12 @@ class Device final : public ComObject<ID3D12Device, ID3D12Object, IUnknown> {
 
     friend class DeviceRegistry;
 
-    const LUID luid_;
-    const D3D_FEATURE_LEVEL featureLevel_;
-    std::atomic<HRESULT> removedReason_{S_OK};
-    std::mutex fencesMutex_;
-    std::set<Fence*> fences_;
-    PrivateData privateData_;
+    const LUID m_luid;
+    const D3D_FEATURE_LEVEL m_featureLevel;
+    std::atomic<HRESULT> m_removedReason{S_OK};
+    std::mutex m_fencesMutex;
+    std::set<Fence*> m_fences;
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

@@ -19,30 +19,30 @@ HRESULT SetDebugName(PrivateData& data, LPCWSTR name);
 template <typename Interface, typename... Ancestors>
 class DeviceChild : public ComObject<Interface, Ancestors..., ID3D12DeviceChild, ID3D12Object, IUnknown> {
   public:
-    explicit DeviceChild(Device* device) : device_(device) {}
+    explicit DeviceChild(Device* device) : m_device(device) {}
 
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize, void* data) override {
-        return privateData_.Get(guid, dataSize, data);
+        return m_privateData.Get(guid, dataSize, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT dataSize, const void* data) override {
-        return privateData_.Set(guid, dataSize, data);
+        return m_privateData.Set(guid, dataSize, data);
     }
     HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override {
-        return privateData_.SetInterface(guid, data);
+        return m_privateData.SetInterface(guid, data);
     }
-    HRESULT STDMETHODCALLTYPE SetName(LPCWSTR name) override { return SetDebugName(privateData_, name); }
+    HRESULT STDMETHODCALLTYPE SetName(LPCWSTR name) override { return SetDebugName(m_privateData, name); }
     HRESULT STDMETHODCALLTYPE GetDevice(REFIID riid, void** device) override {
         if (!device)
             return E_INVALIDARG;
-        return device_->QueryInterface(riid, device);
+        return m_device->QueryInterface(riid, device);
     }
 
-    Device* OwnerDevice() const { return device_.Get(); }
-    std::string Name() const { return DebugName(privateData_); }
+    Device* OwnerDevice() const { return m_device.Get(); }
+    std::string Name() const { return DebugName(m_privateData); }
 
   private:
-    Ref<Device> device_;
-    PrivateData privateData_;
+    Ref<Device> m_device;
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

@@ -48,7 +48,7 @@ HRESULT Device::CheckFeatureSupport(D3D12_FEATURE feature, void* data, UINT data
             D3D_FEATURE_LEVEL best = D3D_FEATURE_LEVEL_1_0_CORE;
             for (UINT i = 0; i < levels->NumFeatureLevels; ++i) {
                 const D3D_FEATURE_LEVEL level = levels->pFeatureLevelsRequested[i];
-                if (level <= featureLevel_ && (!found || level > best)) {
+                if (level <= m_featureLevel && (!found || level > best)) {
                     best = level;
                     found = true;
                 }

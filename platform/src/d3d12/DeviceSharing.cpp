@@ -33,7 +33,7 @@ HRESULT Device::CreateSharedHandle(ID3D12DeviceChild* object, const SECURITY_ATT
             "D3D12_FENCE_FLAG_SHARED)");
         return E_INVALIDARG;
     }
-    *handle = InsertHandle(std::make_shared<SharedObject>(object, luid_));
+    *handle = InsertHandle(std::make_shared<SharedObject>(object, m_luid));
     return *handle ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -46,7 +46,7 @@ HRESULT Device::OpenSharedHandle(HANDLE handle, REFIID riid, void** object) {
     if (!shared)
         return E_INVALIDARG;
     const LUID owner = shared->AdapterLuid();
-    if (owner.LowPart != luid_.LowPart || owner.HighPart != luid_.HighPart) {
+    if (owner.LowPart != m_luid.LowPart || owner.HighPart != m_luid.HighPart) {
         SW_VALIDATION_ERROR("OpenSharedHandle: the shared object belongs to another adapter");
         return E_INVALIDARG;
     }

@@ -17,7 +17,7 @@ std::string NameOf(const Resource& resource) {
 }  // namespace
 
 HRESULT Device::SetName(LPCWSTR name) {
-    return SetDebugName(privateData_, name);
+    return SetDebugName(m_privateData, name);
 }
 
 void Device::CreateRenderTargetView(ID3D12Resource* resource, const D3D12_RENDER_TARGET_VIEW_DESC* desc,

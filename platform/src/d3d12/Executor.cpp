@@ -54,26 +54,26 @@ std::string StateNames(D3D12_RESOURCE_STATES states) {
     return text;
 }
 
-Executor::Executor() : rasterizer_(ThreadPool::Shared()) {}
+Executor::Executor() : m_rasterizer(ThreadPool::Shared()) {}
 
 void Executor::Execute(const std::vector<std::shared_ptr<CommandStream>>& lists) {
     // Anything may have written the textures since the last submission.
-    rasterizer_.ForgetConvertedTextures();
+    m_rasterizer.ForgetConvertedTextures();
     for (const auto& stream : lists) {
-        state_ = GraphicsState{};
+        m_state = GraphicsState{};
         for (const Command& command : stream->commands) {
             std::visit([this](const auto& c) { Run(c); }, command);
         }
     }
-    state_ = GraphicsState{};
+    m_state = GraphicsState{};
     // Decay applies once the whole ExecuteCommandLists call is done.
-    for (Resource* resource : touched_) resource->States().Decay();
-    touched_.clear();
-    keepAlive_.clear();
+    for (Resource* resource : m_touched) resource->States().Decay();
+    m_touched.clear();
+    m_keepAlive.clear();
 }
 
 bool Executor::Use(Resource* resource, uint32_t subresource, D3D12_RESOURCE_STATES needed, const char* what) {
-    touched_.insert(resource);
+    m_touched.insert(resource);
     D3D12_RESOURCE_STATES actual = D3D12_RESOURCE_STATE_COMMON;
     if (resource->States().Use(subresource, needed, &actual))
         return true;
@@ -86,32 +86,32 @@ bool Executor::Use(Resource* resource, uint32_t subresource, D3D12_RESOURCE_STAT
 }
 
 void Executor::Run(const cmd::SetPipelineState& c) {
-    state_.pipeline = c.state;
+    m_state.pipeline = c.state;
 }
 
 void Executor::Run(const cmd::SetRootSignature& c) {
     // A new root signature makes every root argument undefined.
-    state_.root = c.root;
-    state_.rootTables.assign(c.root ? c.root->Layout().parameters.size() : 0, 0);
+    m_state.root = c.root;
+    m_state.rootTables.assign(c.root ? c.root->Layout().parameters.size() : 0, 0);
 }
 
 void Executor::Run(const cmd::SetRootTable& c) {
-    if (c.index < state_.rootTables.size())
-        state_.rootTables[c.index] = c.handle;
+    if (c.index < m_state.rootTables.size())
+        m_state.rootTables[c.index] = c.handle;
 }
 
 void Executor::Run(const cmd::SetVertexBuffers& c) {
-    for (size_t i = 0; i < c.views.size(); ++i) state_.vertexBuffers[c.start + i] = c.views[i];
+    for (size_t i = 0; i < c.views.size(); ++i) m_state.vertexBuffers[c.start + i] = c.views[i];
 }
 
 void Executor::Run(const cmd::ClearState& c) {
-    state_ = GraphicsState{};
-    state_.pipeline = c.state;
+    m_state = GraphicsState{};
+    m_state.pipeline = c.state;
 }
 
 void Executor::Run(const cmd::Barrier& c) {
     Resource& resource = *c.resource;
-    touched_.insert(&resource);
+    m_touched.insert(&resource);
     if (resource.States().GetKind() == ResourceStates::Kind::kFixed) {
         SW_VALIDATION_ERROR(
             "ResourceBarrier: resource %s lives on an UPLOAD or READBACK heap and cannot change "
@@ -130,7 +130,7 @@ void Executor::Run(const cmd::Barrier& c) {
 }
 
 void Executor::Run(const cmd::ClearRenderTarget& c) {
-    rasterizer_.ForgetConvertedTextures();
+    m_rasterizer.ForgetConvertedTextures();
     Resource& resource = *c.target.resource;
     Use(&resource, c.target.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "ClearRenderTargetView");
     uint8_t texel[16];
@@ -168,7 +168,7 @@ void Executor::Run(const cmd::ClearRenderTarget& c) {
 
 const Descriptor* Executor::PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, uint32_t reg,
                                             const char** problem) {
-    const auto& parameters = state_.root->Layout().parameters;
+    const auto& parameters = m_state.root->Layout().parameters;
     for (size_t index = 0; index < parameters.size(); ++index) {
         const RootParameter& p = parameters[index];
         if (p.type != D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE ||
@@ -180,14 +180,14 @@ const Descriptor* Executor::PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, ui
                 (range.count != UINT32_MAX && reg - range.baseRegister >= range.count)) {
                 continue;
             }
-            const uint64_t table = state_.rootTables[index];
+            const uint64_t table = m_state.rootTables[index];
             if (!table) {
                 *problem = "its root descriptor table is not set";
                 return nullptr;
             }
             const uint64_t handle =
                 table + uint64_t{range.offset + reg - range.baseRegister} * sizeof(Descriptor);
-            for (const auto& heap : state_.heaps) {
+            for (const auto& heap : m_state.heaps) {
                 if (const Descriptor* descriptor = heap->AtGpuHandle(handle))
                     return descriptor;
             }
@@ -238,13 +238,13 @@ bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bin
         bound.load = GetTexelLoad(descriptor->format);
         bound.mapping = descriptor->componentMapping;
         bound.format = descriptor->format;
-        keepAlive_.push_back(std::move(resource));
+        m_keepAlive.push_back(std::move(resource));
     }
     for (uint32_t s = 0; s < ShaderBindings::kSlots; ++s) {
         if (!(ps.samplerMask >> s & 1))
             continue;
         bool found = false;
-        for (const D3D12_STATIC_SAMPLER_DESC& desc : state_.root->Layout().staticSamplers) {
+        for (const D3D12_STATIC_SAMPLER_DESC& desc : m_state.root->Layout().staticSamplers) {
             if (desc.ShaderRegister == s && desc.RegisterSpace == 0 &&
                 (desc.ShaderVisibility == D3D12_SHADER_VISIBILITY_ALL ||
                  desc.ShaderVisibility == D3D12_SHADER_VISIBILITY_PIXEL)) {
@@ -272,24 +272,24 @@ bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bin
 }
 
 void Executor::Run(const cmd::Draw& c) {
-    const PipelineState* pipeline = state_.pipeline.Get();
+    const PipelineState* pipeline = m_state.pipeline.Get();
     if (!pipeline) {
         SW_VALIDATION_ERROR("Draw: no pipeline state is set");
         return;
     }
-    if (!state_.root || !state_.root->SameAs(*pipeline->Root())) {
+    if (!m_state.root || !m_state.root->SameAs(*pipeline->Root())) {
         SW_VALIDATION_ERROR(
             "Draw: the graphics root signature set on the command list is not the one the pipeline "
             "state was created with");
         return;
     }
-    if (state_.viewports.empty() || state_.scissors.empty()) {
+    if (m_state.viewports.empty() || m_state.scissors.empty()) {
         SW_VALIDATION_ERROR("Draw: a viewport and a scissor rectangle must be set");
         return;
     }
-    if (state_.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST &&
-        state_.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
-        if (state_.topology == D3D_PRIMITIVE_TOPOLOGY_UNDEFINED) {
+    if (m_state.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST &&
+        m_state.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
+        if (m_state.topology == D3D_PRIMITIVE_TOPOLOGY_UNDEFINED) {
             SW_VALIDATION_ERROR("Draw: no primitive topology is set");
         } else {
             SW_UNSUPPORTED("primitive topologies other than triangle lists and strips");
@@ -298,9 +298,9 @@ void Executor::Run(const cmd::Draw& c) {
     }
     DrawCall call;
     call.pipeline = pipeline;
-    call.viewport = state_.viewports[0];
-    call.scissor = state_.scissors[0];
-    call.topology = state_.topology;
+    call.viewport = m_state.viewports[0];
+    call.scissor = m_state.scissors[0];
+    call.topology = m_state.topology;
     call.vertexCount = c.vertexCount;
     call.instanceCount = c.instanceCount;
     call.startVertex = c.startVertex;
@@ -308,11 +308,11 @@ void Executor::Run(const cmd::Draw& c) {
 
     Resource* target = nullptr;
     if (pipeline->RenderTargetCount() > 0) {
-        if (state_.targets.empty()) {
+        if (m_state.targets.empty()) {
             SW_VALIDATION_ERROR("Draw: the pipeline writes a render target but none is set");
             return;
         }
-        const RenderTargetView& view = state_.targets[0];
+        const RenderTargetView& view = m_state.targets[0];
         if (view.format != pipeline->RenderTargetFormat()) {
             SW_VALIDATION_ERROR("Draw: render-target view format %d differs from the pipeline's format %d",
                                 view.format, pipeline->RenderTargetFormat());
@@ -333,7 +333,7 @@ void Executor::Run(const cmd::Draw& c) {
                        view.format};
     }
     for (const InputElement& element : pipeline->InputElements()) {
-        const VertexBufferBinding& binding = state_.vertexBuffers[element.slot];
+        const VertexBufferBinding& binding = m_state.vertexBuffers[element.slot];
         if (!binding.buffer)
             continue;  // unbound slots read zero
         Use(binding.buffer.Get(), 0, D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "Draw (vertex buffer)");
@@ -350,7 +350,7 @@ void Executor::Run(const cmd::Draw& c) {
     if (!target)
         return;
     std::unique_lock lock(target->ContentLock());
-    rasterizer_.Draw(call);
+    m_rasterizer.Draw(call);
 }
 
 }  // namespace sw

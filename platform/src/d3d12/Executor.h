@@ -35,12 +35,12 @@ class Executor {
 
     void Run(const cmd::SetPipelineState& c);
     void Run(const cmd::SetRootSignature& c);
-    void Run(const cmd::SetViewports& c) { state_.viewports = c.viewports; }
-    void Run(const cmd::SetScissors& c) { state_.scissors = c.rects; }
-    void Run(const cmd::SetTopology& c) { state_.topology = c.topology; }
+    void Run(const cmd::SetViewports& c) { m_state.viewports = c.viewports; }
+    void Run(const cmd::SetScissors& c) { m_state.scissors = c.rects; }
+    void Run(const cmd::SetTopology& c) { m_state.topology = c.topology; }
     void Run(const cmd::SetVertexBuffers& c);
-    void Run(const cmd::SetRenderTargets& c) { state_.targets = c.targets; }
-    void Run(const cmd::SetDescriptorHeaps& c) { state_.heaps = c.heaps; }
+    void Run(const cmd::SetRenderTargets& c) { m_state.targets = c.targets; }
+    void Run(const cmd::SetDescriptorHeaps& c) { m_state.heaps = c.heaps; }
     void Run(const cmd::SetRootTable& c);
     void Run(const cmd::ClearRenderTarget& c);
     void Run(const cmd::Draw& c);
@@ -56,10 +56,10 @@ class Executor {
     const Descriptor* PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, uint32_t reg, const char** problem);
     bool BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bindings);
 
-    GraphicsState state_;
-    std::set<Resource*> touched_;
-    std::vector<Ref<Resource>> keepAlive_;
-    Rasterizer rasterizer_;
+    GraphicsState m_state;
+    std::set<Resource*> m_touched;
+    std::vector<Ref<Resource>> m_keepAlive;
+    Rasterizer m_rasterizer;
 };
 
 // "'name'" or "(unnamed)", and "RENDER_TARGET", "COPY_DEST|COPY_SOURCE", ... for messages.

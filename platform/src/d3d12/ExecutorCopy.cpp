@@ -30,7 +30,7 @@ void CopyRows(uint8_t* dst, uint64_t dstPitch, const uint8_t* src, uint64_t srcP
 }  // namespace
 
 void Executor::Run(const cmd::CopyBuffer& c) {
-    rasterizer_.ForgetConvertedTextures();
+    m_rasterizer.ForgetConvertedTextures();
     Use(c.dst.Get(), 0, D3D12_RESOURCE_STATE_COPY_DEST, "CopyBufferRegion");
     Use(c.src.Get(), 0, D3D12_RESOURCE_STATE_COPY_SOURCE, "CopyBufferRegion");
     std::unique_lock lock(c.dst->ContentLock());
@@ -38,7 +38,7 @@ void Executor::Run(const cmd::CopyBuffer& c) {
 }
 
 void Executor::Run(const cmd::CopyResource& c) {
-    rasterizer_.ForgetConvertedTextures();
+    m_rasterizer.ForgetConvertedTextures();
     Resource& dst = *c.dst;
     Resource& src = *c.src;
     for (uint32_t s = 0; s < dst.SubresourceCount(); ++s) {
@@ -58,7 +58,7 @@ void Executor::Run(const cmd::CopyResource& c) {
 }
 
 void Executor::Run(const cmd::CopyTexture& c) {
-    rasterizer_.ForgetConvertedTextures();
+    m_rasterizer.ForgetConvertedTextures();
     // Both ends as (memory, row pitch, size in texels, format); a footprint is checked against the
     // documented alignment rules and its buffer.
     struct End {

@@ -36,19 +36,19 @@ class PipelineState final : public DeviceChild<ID3D12PipelineState, ID3D12Pageab
         return dynamic_cast<PipelineState*>(state);
     }
 
-    RootSignature* Root() const { return root_.Get(); }
-    const SwShaderProgram* VertexProgram() const { return vs_; }
-    const SwShaderProgram* PixelProgram() const { return ps_; }  // null: no colour output
-    const std::vector<InputElement>& InputElements() const { return elements_; }
-    const std::vector<PixelInputSource>& PixelInputs() const { return pixelInputs_; }
-    uint32_t VertexPositionRegister() const { return vsPosition_; }
-    D3D12_CULL_MODE CullMode() const { return cullMode_; }
-    bool FrontCounterClockwise() const { return frontCounterClockwise_; }
-    bool DepthClip() const { return depthClip_; }
-    uint32_t RenderTargetCount() const { return renderTargetCount_; }
-    DXGI_FORMAT RenderTargetFormat() const { return rtFormat_; }
-    uint32_t WriteMask() const { return writeMask_; }
-    bool SampleMaskEnabled() const { return sampleMaskBit_; }
+    RootSignature* Root() const { return m_root.Get(); }
+    const SwShaderProgram* VertexProgram() const { return m_vs; }
+    const SwShaderProgram* PixelProgram() const { return m_ps; }  // null: no colour output
+    const std::vector<InputElement>& InputElements() const { return m_elements; }
+    const std::vector<PixelInputSource>& PixelInputs() const { return m_pixelInputs; }
+    uint32_t VertexPositionRegister() const { return m_vsPosition; }
+    D3D12_CULL_MODE CullMode() const { return m_cullMode; }
+    bool FrontCounterClockwise() const { return m_frontCounterClockwise; }
+    bool DepthClip() const { return m_depthClip; }
+    uint32_t RenderTargetCount() const { return m_renderTargetCount; }
+    DXGI_FORMAT RenderTargetFormat() const { return m_rtFormat; }
+    uint32_t WriteMask() const { return m_writeMask; }
+    bool SampleMaskEnabled() const { return m_sampleMaskBit; }
 
     // ID3D12PipelineState
     HRESULT STDMETHODCALLTYPE GetCachedBlob(ID3DBlob** blob) override;
@@ -60,19 +60,19 @@ class PipelineState final : public DeviceChild<ID3D12PipelineState, ID3D12Pageab
     HRESULT LinkStages();
     HRESULT CheckRootBindings() const;
 
-    Ref<RootSignature> root_;
-    const SwShaderProgram* vs_ = nullptr;
-    const SwShaderProgram* ps_ = nullptr;
-    std::vector<InputElement> elements_;
-    std::vector<PixelInputSource> pixelInputs_;
-    uint32_t vsPosition_ = 0;
-    D3D12_CULL_MODE cullMode_ = D3D12_CULL_MODE_BACK;
-    bool frontCounterClockwise_ = false;
-    bool depthClip_ = true;
-    uint32_t renderTargetCount_ = 0;
-    DXGI_FORMAT rtFormat_ = DXGI_FORMAT_UNKNOWN;
-    uint32_t writeMask_ = D3D12_COLOR_WRITE_ENABLE_ALL;
-    bool sampleMaskBit_ = true;
+    Ref<RootSignature> m_root;
+    const SwShaderProgram* m_vs = nullptr;
+    const SwShaderProgram* m_ps = nullptr;
+    std::vector<InputElement> m_elements;
+    std::vector<PixelInputSource> m_pixelInputs;
+    uint32_t m_vsPosition = 0;
+    D3D12_CULL_MODE m_cullMode = D3D12_CULL_MODE_BACK;
+    bool m_frontCounterClockwise = false;
+    bool m_depthClip = true;
+    uint32_t m_renderTargetCount = 0;
+    DXGI_FORMAT m_rtFormat = DXGI_FORMAT_UNKNOWN;
+    uint32_t m_writeMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    bool m_sampleMaskBit = true;
 };
 
 // True when `root` binds register `reg` (space 0) of `rangeType` for the pixel stage.

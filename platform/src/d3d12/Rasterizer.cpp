@@ -98,9 +98,9 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
     const DXGI_FORMAT format = call.target.format;
     if (WriteMaskBits(format, pipeline.WriteMask()) != WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL))
         return false;
-    copyCoordinates_ = r;
-    return texelCopy_.Prepare(call.bindings->textures[lookup->texture],
-                              call.bindings->samplers[lookup->sampler], format);
+    m_copyCoordinates = r;
+    return m_texelCopy.Prepare(call.bindings->textures[lookup->texture],
+                               call.bindings->samplers[lookup->sampler], format);
 }
 
 void Rasterizer::Draw(const DrawCall& call) {
@@ -123,25 +123,25 @@ void Rasterizer::Draw(const DrawCall& call) {
     const auto vy1 = static_cast<int64_t>(std::ceil(vp.TopLeftY + vp.Height - 0.5f));
     const int32_t w = static_cast<int32_t>(call.target.width);
     const int32_t h = static_cast<int32_t>(call.target.height);
-    clip_[0] = Clamp32(std::max<int64_t>(vx0, call.scissor.left), 0, w);
-    clip_[1] = Clamp32(std::max<int64_t>(vy0, call.scissor.top), 0, h);
-    clip_[2] = Clamp32(std::min<int64_t>(vx1, call.scissor.right), 0, w);
-    clip_[3] = Clamp32(std::min<int64_t>(vy1, call.scissor.bottom), 0, h);
-    if (clip_[0] >= clip_[2] || clip_[1] >= clip_[3])
+    m_clip[0] = Clamp32(std::max<int64_t>(vx0, call.scissor.left), 0, w);
+    m_clip[1] = Clamp32(std::max<int64_t>(vy0, call.scissor.top), 0, h);
+    m_clip[2] = Clamp32(std::min<int64_t>(vx1, call.scissor.right), 0, w);
+    m_clip[3] = Clamp32(std::min<int64_t>(vy1, call.scissor.bottom), 0, h);
+    if (m_clip[0] >= m_clip[2] || m_clip[1] >= m_clip[3])
         return;
-    guardX_ = std::max(1.0f, kGuardPixels / (vp.Width * 0.5f));
-    guardY_ = std::max(1.0f, kGuardPixels / (vp.Height * 0.5f));
-    varyingCount_ = ps->inputs.count * 4;
+    m_guardX = std::max(1.0f, kGuardPixels / (vp.Width * 0.5f));
+    m_guardY = std::max(1.0f, kGuardPixels / (vp.Height * 0.5f));
+    m_varyingCount = ps->inputs.count * 4;
     // The draw writes its target: converted texels made from that memory are stale from here on.
-    texelCopy_.ForgetIfWritten(call.target.data,
-                               call.target.data + size_t{call.target.rowPitch} * call.target.height);
-    useTexelCopy_ = PrepareTexelCopy(call);
-    if (useTexelCopy_) {
-        const uint64_t pixels = uint64_t(clip_[2] - clip_[0]) * uint64_t(clip_[3] - clip_[1]);
-        texelCopy_.ConvertWholeTexture(pixels, pool_);
+    m_texelCopy.ForgetIfWritten(call.target.data,
+                                call.target.data + size_t{call.target.rowPitch} * call.target.height);
+    m_useTexelCopy = PrepareTexelCopy(call);
+    if (m_useTexelCopy) {
+        const uint64_t pixels = uint64_t(m_clip[2] - m_clip[0]) * uint64_t(m_clip[3] - m_clip[1]);
+        m_texelCopy.ConvertWholeTexture(pixels, m_pool);
     }
 
-    triangles_.clear();
+    m_triangles.clear();
     for (uint32_t instance = 0; instance < call.instanceCount; ++instance) {
         ShadeVertices(call, instance);
         if (call.topology == D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST) {
@@ -157,19 +157,19 @@ void Rasterizer::Draw(const DrawCall& call) {
             }
         }
     }
-    if (triangles_.empty())
+    if (m_triangles.empty())
         return;
-    if (useTexelCopy_)
+    if (m_useTexelCopy)
         g_texelCopyDraws.fetch_add(1, std::memory_order_relaxed);
 
-    int32_t rowBegin = clip_[3];
-    int32_t rowEnd = clip_[1];
-    for (const Triangle& t : triangles_) {
+    int32_t rowBegin = m_clip[3];
+    int32_t rowEnd = m_clip[1];
+    for (const Triangle& t : m_triangles) {
         rowBegin = std::min(rowBegin, t.rowBegin);
         rowEnd = std::max(rowEnd, t.rowEnd);
     }
     const auto bands = static_cast<uint32_t>((rowEnd - rowBegin + kBandRows - 1) / kBandRows);
-    pool_.ParallelFor(bands, [&](uint32_t band) {
+    m_pool.ParallelFor(bands, [&](uint32_t band) {
         const int32_t begin = rowBegin + static_cast<int32_t>(band) * kBandRows;
         RasterizeRows(call, begin, std::min(begin + kBandRows, rowEnd));
     });
@@ -180,7 +180,7 @@ void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
     const SwShaderProgram& vs = *pipeline.VertexProgram();
     const uint32_t count = call.vertexCount;
     const uint32_t inCount = vs.inputs.count;
-    vsIn_.assign(size_t{count} * inCount * 4, 0.0f);
+    m_vsIn.assign(size_t{count} * inCount * 4, 0.0f);
     for (const InputElement& e : pipeline.InputElements()) {
         const VertexStream& stream = call.streams[e.slot];
         for (uint32_t i = 0; i < count; ++i) {
@@ -188,7 +188,7 @@ void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
                                        ? call.startInstance + (e.stepRate ? instance / e.stepRate : 0)
                                        : uint64_t{call.startVertex} + i;
             const uint64_t address = index * stream.stride + e.offset;
-            float* reg = &vsIn_[(size_t{i} * inCount + e.vsRegister) * 4];
+            float* reg = &m_vsIn[(size_t{i} * inCount + e.vsRegister) * 4];
             // Fetches outside the bound view read as zero.
             if (!stream.data || address + e.byteSize > stream.size)
                 continue;
@@ -196,8 +196,8 @@ void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
             e.load(&texel, 1, reg, 1);
         }
     }
-    vsOut_.resize(size_t{count} * vs.outputs.count * 4);
-    vs.vertex(vsIn_.data(), vsOut_.data(), count);
+    m_vsOut.resize(size_t{count} * vs.outputs.count * 4);
+    vs.vertex(m_vsIn.data(), m_vsOut.data(), count);
 }
 
 void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c) {
@@ -208,9 +208,9 @@ void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, u
     ClipVertex vertices[3];
     const uint32_t indices[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {
-        const float* out = &vsOut_[size_t{indices[k]} * outCount * 4];
+        const float* out = &m_vsOut[size_t{indices[k]} * outCount * 4];
         std::memcpy(vertices[k].position, out + position * 4, sizeof(float) * 4);
-        std::memset(vertices[k].varyings, 0, sizeof(float) * varyingCount_);
+        std::memset(vertices[k].varyings, 0, sizeof(float) * m_varyingCount);
         for (size_t r = 0; r < sources.size(); ++r) {
             if (sources[r].kind == PixelInputSource::Kind::kVertexOutput) {
                 std::memcpy(&vertices[k].varyings[r * 4], out + sources[r].vertexRegister * 4,
@@ -220,8 +220,8 @@ void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, u
     }
 
     const bool depthClip = pipeline.DepthClip();
-    const float gx = guardX_;
-    const float gy = guardY_;
+    const float gx = m_guardX;
+    const float gy = m_guardY;
     auto distance = [&](const float* p, int plane) -> float {
         switch (plane) {
             case 0:
@@ -276,7 +276,7 @@ void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, u
                 ClipVertex& v = out[produced++];
                 for (int f = 0; f < 4; ++f)
                     v.position[f] = p.position[f] + (q.position[f] - p.position[f]) * t;
-                for (uint32_t f = 0; f < varyingCount_; ++f) {
+                for (uint32_t f = 0; f < m_varyingCount; ++f) {
                     v.varyings[f] = p.varyings[f] + (q.varyings[f] - p.varyings[f]) * t;
                 }
             }
@@ -336,10 +336,10 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
     const int64_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
     const int64_t minY = std::min({t.y[0], t.y[1], t.y[2]});
     const int64_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
-    t.colBegin = Clamp32(CeilDiv(minX - 128, 256), clip_[0], clip_[2]);
-    t.colEnd = Clamp32(FloorDiv(maxX - 128, 256) + 1, clip_[0], clip_[2]);
-    t.rowBegin = Clamp32(CeilDiv(minY - 128, 256), clip_[1], clip_[3]);
-    t.rowEnd = Clamp32(FloorDiv(maxY - 128, 256) + 1, clip_[1], clip_[3]);
+    t.colBegin = Clamp32(CeilDiv(minX - 128, 256), m_clip[0], m_clip[2]);
+    t.colEnd = Clamp32(FloorDiv(maxX - 128, 256) + 1, m_clip[0], m_clip[2]);
+    t.rowBegin = Clamp32(CeilDiv(minY - 128, 256), m_clip[1], m_clip[3]);
+    t.rowEnd = Clamp32(FloorDiv(maxY - 128, 256) + 1, m_clip[1], m_clip[3]);
     if (t.colBegin >= t.colEnd || t.rowBegin >= t.rowEnd)
         return;
 
@@ -364,12 +364,12 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
         // Inputs are the same everywhere: one run of the pixel program colours the whole triangle.
         alignas(16) float in[Rasterizer::kMaxVaryings * N];
         alignas(16) float out[4 * N] = {};
-        for (uint32_t k = 0; k < varyingCount_; ++k) in[k * N] = v[0]->varyings[k];
+        for (uint32_t k = 0; k < m_varyingCount; ++k) in[k * N] = v[0]->varyings[k];
         const SwPixelSpan span{1, t.colBegin, t.rowBegin, in, call.bindings};
         ps.pixel(&span, out);
         std::memset(t.flatTexel, 0, sizeof t.flatTexel);
         GetSpanStore(call.target.format)(out, N, 1, t.flatTexel, ~uint64_t{0});
-        triangles_.push_back(t);
+        m_triangles.push_back(t);
         return;
     }
 
@@ -400,7 +400,7 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
     plane(kPlaneInvW, invW[0], invW[1], invW[2]);
     if (readsPosition)
         plane(kPlaneZ, z[0], z[1], z[2]);
-    triangles_.push_back(t);
+    m_triangles.push_back(t);
 }
 
 void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const {
@@ -417,12 +417,12 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     alignas(16) float pixelW[N];
     std::optional<TexelCopy::RowCache> copyCache;
     std::optional<ColumnCache> columnCache;
-    if (useTexelCopy_) {
-        copyCache.emplace(texelCopy_);
+    if (m_useTexelCopy) {
+        copyCache.emplace(m_texelCopy);
         columnCache.emplace(target.width);
     }
 
-    for (const Triangle& t : triangles_) {
+    for (const Triangle& t : m_triangles) {
         const int32_t first = std::max(rowBegin, t.rowBegin);
         const int32_t last = std::min(rowEnd, t.rowEnd);
         for (int32_t row = first; row < last; ++row) {
@@ -454,7 +454,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                 continue;
             }
             const double centerRow = row + 0.5;
-            if (useTexelCopy_) {
+            if (m_useTexelCopy) {
                 CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache, *columnCache);
                 continue;
             }
@@ -508,9 +508,9 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
     alignas(16) float v[N];
     alignas(16) float pixelW[N] = {};
     const double centerRow = row + 0.5;
-    const uint32_t ku = copyCoordinates_ * 4;
+    const uint32_t ku = m_copyCoordinates * 4;
     const uint32_t kv = ku + 1;
-    if (texelCopy_.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
+    if (m_texelCopy.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
         // u changes only along the row and v only down the column: with a zero slope the arithmetic
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same place.
@@ -522,10 +522,10 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         }
         for (; columns.end <= hi; columns.end += N) {
             Interpolate(t, ku, columns.end + 0.5, centerRow, pixelW, N, u);
-            texelCopy_.ColumnsAt(u, N, columns.columns + (columns.end - lo));
+            m_texelCopy.ColumnsAt(u, N, columns.columns + (columns.end - lo));
         }
-        texelCopy_.WriteRun(texelCopy_.RowAt(v[0]), columns.columns, static_cast<uint32_t>(hi - lo + 1),
-                            rowData + size_t(lo) * bpp);
+        m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), columns.columns, static_cast<uint32_t>(hi - lo + 1),
+                             rowData + size_t(lo) * bpp);
         return;
     }
     // Batches and coordinates exactly as the pixel program would get them.
@@ -536,7 +536,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
             PixelW(t, centerCol, centerRow, n, pixelW);
         Interpolate(t, ku, centerCol, centerRow, pixelW, n, u);
         Interpolate(t, kv, centerCol, centerRow, pixelW, n, v);
-        texelCopy_.WriteBatch(u, v, n, rowData + size_t(x) * bpp, cache);
+        m_texelCopy.WriteBatch(u, v, n, rowData + size_t(x) * bpp, cache);
     }
 }
 

@@ -51,7 +51,7 @@ class Rasterizer {
   public:
     static constexpr uint32_t kMaxVaryings = SW_SHADER_MAX_ELEMENTS * 4;
 
-    explicit Rasterizer(ThreadPool& pool) : pool_(pool) {}
+    explicit Rasterizer(ThreadPool& pool) : m_pool(pool) {}
     void Draw(const DrawCall& call);
 
     // Off: every pixel runs its pixel program, so tests can hold the texel copy against it.
@@ -60,7 +60,7 @@ class Rasterizer {
     static uint64_t TexelCopyDraws();
     // Textures may have changed since the last draw (a new submission, a copy, a clear): converted
     // texels kept from earlier draws are dropped.
-    void ForgetConvertedTextures() { texelCopy_.Forget(); }
+    void ForgetConvertedTextures() { m_texelCopy.Forget(); }
 
     // A triangle ready for scan conversion.
     struct Triangle;
@@ -75,7 +75,7 @@ class Rasterizer {
     void AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c);
     void Setup(const DrawCall& call, const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2);
     void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
-    // True when this draw's pixels may come from texelCopy_.
+    // True when this draw's pixels may come from m_texelCopy.
     bool PrepareTexelCopy(const DrawCall& call);
     // Columns of a run of pixels that starts at column `lo` of triangle `t`: when u does not change
     // from row to row, they are worked out once and serve every row whose run starts there.
@@ -86,22 +86,22 @@ class Rasterizer {
         int64_t lo = 0;
         int64_t end = 0;  // columns are known for x < end
     };
-    // Pixels lo..hi of `row` through texelCopy_.
+    // Pixels lo..hi of `row` through m_texelCopy.
     void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
                     TexelCopy::RowCache& cache, ColumnCache& columns) const;
 
-    ThreadPool& pool_;
+    ThreadPool& m_pool;
     // Scratch reused from draw to draw: no allocation once warmed up.
-    std::vector<float> vsIn_;
-    std::vector<float> vsOut_;
-    std::vector<Triangle> triangles_;
-    uint32_t varyingCount_ = 0;  // floats per vertex handed to the pixel program
-    int32_t clip_[4] = {};       // pixel rectangle: x0, y0, x1, y1 (exclusive)
-    float guardX_ = 1.0f;
-    float guardY_ = 1.0f;
-    TexelCopy texelCopy_;
-    bool useTexelCopy_ = false;
-    uint32_t copyCoordinates_ = 0;  // input register of the lookup's coordinates
+    std::vector<float> m_vsIn;
+    std::vector<float> m_vsOut;
+    std::vector<Triangle> m_triangles;
+    uint32_t m_varyingCount = 0;  // floats per vertex handed to the pixel program
+    int32_t m_clip[4] = {};       // pixel rectangle: x0, y0, x1, y1 (exclusive)
+    float m_guardX = 1.0f;
+    float m_guardY = 1.0f;
+    TexelCopy m_texelCopy;
+    bool m_useTexelCopy = false;
+    uint32_t m_copyCoordinates = 0;  // input register of the lookup's coordinates
 };
 
 struct Rasterizer::Triangle {

@@ -29,31 +29,31 @@ class Registry {
         return *registry;
     }
     uint64_t Add(Resource* resource, uint64_t bufferSize, D3D12_GPU_VIRTUAL_ADDRESS* address) {
-        std::lock_guard lock(mutex_);
-        const uint64_t id = nextId_++;
-        byId_[id] = resource;
+        std::lock_guard lock(m_mutex);
+        const uint64_t id = m_nextId++;
+        m_byId[id] = resource;
         if (bufferSize != 0) {
-            *address = nextAddress_;
-            byAddress_[nextAddress_] = {resource, bufferSize};
-            nextAddress_ += AlignUp(bufferSize, kAddressAlignment) + kAddressAlignment;
+            *address = m_nextAddress;
+            m_byAddress[m_nextAddress] = {resource, bufferSize};
+            m_nextAddress += AlignUp(bufferSize, kAddressAlignment) + kAddressAlignment;
         }
         return id;
     }
     void Remove(uint64_t id, D3D12_GPU_VIRTUAL_ADDRESS address) {
-        std::lock_guard lock(mutex_);
-        byId_.erase(id);
+        std::lock_guard lock(m_mutex);
+        m_byId.erase(id);
         if (address)
-            byAddress_.erase(address);
+            m_byAddress.erase(address);
     }
     Ref<Resource> FindId(uint64_t id) {
-        std::lock_guard lock(mutex_);
-        const auto found = byId_.find(id);
-        return found == byId_.end() ? Ref<Resource>() : Retain(found->second);
+        std::lock_guard lock(m_mutex);
+        const auto found = m_byId.find(id);
+        return found == m_byId.end() ? Ref<Resource>() : Retain(found->second);
     }
     Ref<Resource> FindAddress(D3D12_GPU_VIRTUAL_ADDRESS address, uint64_t* offset) {
-        std::lock_guard lock(mutex_);
-        auto found = byAddress_.upper_bound(address);
-        if (found == byAddress_.begin())
+        std::lock_guard lock(m_mutex);
+        auto found = m_byAddress.upper_bound(address);
+        if (found == m_byAddress.begin())
             return {};
         --found;
         if (address - found->first >= found->second.size)
@@ -73,11 +73,11 @@ class Registry {
         return resource->TryRetain() ? Ref<Resource>::Adopt(resource) : Ref<Resource>();
     }
 
-    std::mutex mutex_;
-    uint64_t nextId_ = 1;
-    D3D12_GPU_VIRTUAL_ADDRESS nextAddress_ = 0x100000000000ull;
-    std::unordered_map<uint64_t, Resource*> byId_;
-    std::map<D3D12_GPU_VIRTUAL_ADDRESS, Buffer> byAddress_;
+    std::mutex m_mutex;
+    uint64_t m_nextId = 1;
+    D3D12_GPU_VIRTUAL_ADDRESS m_nextAddress = 0x100000000000ull;
+    std::unordered_map<uint64_t, Resource*> m_byId;
+    std::map<D3D12_GPU_VIRTUAL_ADDRESS, Buffer> m_byAddress;
 };
 
 bool IsPowerOfTwo(uint64_t v) {
@@ -252,22 +252,22 @@ Resource::Resource(Device* device, const D3D12_HEAP_PROPERTIES& heap, D3D12_HEAP
                    const D3D12_RESOURCE_DESC& desc, std::vector<SubresourceLayout> layouts, uint64_t size,
                    uint8_t* data, D3D12_RESOURCE_STATES initialState)
     : DeviceChild(device),
-      heap_(heap),
-      heapFlags_(heapFlags),
-      desc_(desc),
-      layouts_(std::move(layouts)),
-      size_(size),
-      data_(data),
-      states_(static_cast<uint32_t>(layouts_.size()), initialState, StateKind(heap, desc)) {
-    id_ = Registry::Get().Add(this, IsBuffer() ? desc.Width : 0, &gpuAddress_);
+      m_heap(heap),
+      m_heapFlags(heapFlags),
+      m_desc(desc),
+      m_layouts(std::move(layouts)),
+      m_size(size),
+      m_data(data),
+      m_states(static_cast<uint32_t>(m_layouts.size()), initialState, StateKind(heap, desc)) {
+    m_id = Registry::Get().Add(this, IsBuffer() ? desc.Width : 0, &m_gpuAddress);
 }
 
 Resource::~Resource() {
-    std::free(data_);
+    std::free(m_data);
 }
 
 void Resource::OnFinalRelease() {
-    Registry::Get().Remove(id_, gpuAddress_);
+    Registry::Get().Remove(m_id, m_gpuAddress);
     delete this;
 }
 
@@ -288,29 +288,29 @@ HRESULT Resource::Map(UINT subresource, const D3D12_RANGE*, void** data) {
         *data = nullptr;
     if (OwnerDevice()->IsRemoved())
         return DXGI_ERROR_DEVICE_REMOVED;
-    if (subresource >= layouts_.size()) {
+    if (subresource >= m_layouts.size()) {
         SW_VALIDATION_ERROR("Map: subresource %u out of range for resource '%s'", subresource,
                             Name().c_str());
         return E_INVALIDARG;
     }
-    if (heap_.Type == D3D12_HEAP_TYPE_DEFAULT) {
+    if (m_heap.Type == D3D12_HEAP_TYPE_DEFAULT) {
         SW_VALIDATION_ERROR("Map: resource '%s' is on a DEFAULT heap, which the CPU cannot access",
                             Name().c_str());
         return E_INVALIDARG;
     }
-    mapCount_.fetch_add(1, std::memory_order_relaxed);
+    m_mapCount.fetch_add(1, std::memory_order_relaxed);
     if (data)
-        *data = data_ + layouts_[subresource].offset;
+        *data = m_data + m_layouts[subresource].offset;
     return S_OK;
 }
 
 void Resource::Unmap(UINT subresource, const D3D12_RANGE*) {
-    if (subresource >= layouts_.size() || heap_.Type == D3D12_HEAP_TYPE_DEFAULT) {
+    if (subresource >= m_layouts.size() || m_heap.Type == D3D12_HEAP_TYPE_DEFAULT) {
         SW_VALIDATION_ERROR("Unmap: invalid subresource %u of resource '%s'", subresource, Name().c_str());
         return;
     }
-    int count = mapCount_.load(std::memory_order_relaxed);
-    while (count > 0 && !mapCount_.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+    int count = m_mapCount.load(std::memory_order_relaxed);
+    while (count > 0 && !m_mapCount.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
     }
     if (count <= 0)
         SW_VALIDATION_ERROR("Unmap: resource '%s' is not mapped", Name().c_str());
@@ -328,9 +328,9 @@ HRESULT Resource::ReadFromSubresource(void*, UINT, UINT, UINT, const D3D12_BOX*)
 
 HRESULT Resource::GetHeapProperties(D3D12_HEAP_PROPERTIES* heapProperties, D3D12_HEAP_FLAGS* heapFlags) {
     if (heapProperties)
-        *heapProperties = heap_;
+        *heapProperties = m_heap;
     if (heapFlags)
-        *heapFlags = heapFlags_;
+        *heapFlags = m_heapFlags;
     return S_OK;
 }
 

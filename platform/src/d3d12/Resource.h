@@ -39,26 +39,26 @@ class Resource final : public DeviceChild<ID3D12Resource, ID3D12Pageable> {
     // The live resource with this id (descriptors keep ids, not references).
     static Ref<Resource> FromId(uint64_t id);
 
-    uint64_t Id() const { return id_; }
+    uint64_t Id() const { return m_id; }
     // A reference unless the resource is already being destroyed.
     bool TryRetain() { return TryAddRef(); }
-    const D3D12_RESOURCE_DESC& Desc() const { return desc_; }
-    bool IsBuffer() const { return desc_.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER; }
-    D3D12_HEAP_TYPE HeapType() const { return heap_.Type; }
-    D3D12_HEAP_FLAGS HeapFlags() const { return heapFlags_; }
-    uint32_t SubresourceCount() const { return static_cast<uint32_t>(layouts_.size()); }
-    const SubresourceLayout& Layout(uint32_t subresource) const { return layouts_[subresource]; }
-    uint8_t* Data() const { return data_; }
-    uint64_t Size() const { return size_; }
-    ResourceStates& States() { return states_; }
+    const D3D12_RESOURCE_DESC& Desc() const { return m_desc; }
+    bool IsBuffer() const { return m_desc.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER; }
+    D3D12_HEAP_TYPE HeapType() const { return m_heap.Type; }
+    D3D12_HEAP_FLAGS HeapFlags() const { return m_heapFlags; }
+    uint32_t SubresourceCount() const { return static_cast<uint32_t>(m_layouts.size()); }
+    const SubresourceLayout& Layout(uint32_t subresource) const { return m_layouts[subresource]; }
+    uint8_t* Data() const { return m_data; }
+    uint64_t Size() const { return m_size; }
+    ResourceStates& States() { return m_states; }
     // Held exclusively while the GPU writes the resource, shared while the display driver scans it out.
-    std::shared_mutex& ContentLock() { return contentLock_; }
+    std::shared_mutex& ContentLock() { return m_contentLock; }
 
     // ID3D12Resource
     HRESULT STDMETHODCALLTYPE Map(UINT subresource, const D3D12_RANGE* readRange, void** data) override;
     void STDMETHODCALLTYPE Unmap(UINT subresource, const D3D12_RANGE* writtenRange) override;
-    D3D12_RESOURCE_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
-    D3D12_GPU_VIRTUAL_ADDRESS STDMETHODCALLTYPE GetGPUVirtualAddress() override { return gpuAddress_; }
+    D3D12_RESOURCE_DESC STDMETHODCALLTYPE GetDesc() override { return m_desc; }
+    D3D12_GPU_VIRTUAL_ADDRESS STDMETHODCALLTYPE GetGPUVirtualAddress() override { return m_gpuAddress; }
     HRESULT STDMETHODCALLTYPE WriteToSubresource(UINT dstSubresource, const D3D12_BOX* dstBox,
                                                  const void* srcData, UINT srcRowPitch,
                                                  UINT srcDepthPitch) override;
@@ -74,17 +74,17 @@ class Resource final : public DeviceChild<ID3D12Resource, ID3D12Pageable> {
     ~Resource() override;
     void OnFinalRelease() override;
 
-    uint64_t id_ = 0;
-    D3D12_HEAP_PROPERTIES heap_;
-    const D3D12_HEAP_FLAGS heapFlags_;
-    D3D12_RESOURCE_DESC desc_;
-    const std::vector<SubresourceLayout> layouts_;
-    const uint64_t size_;
-    uint8_t* const data_;
-    D3D12_GPU_VIRTUAL_ADDRESS gpuAddress_ = 0;
-    ResourceStates states_;
-    std::shared_mutex contentLock_;
-    std::atomic<int> mapCount_{0};
+    uint64_t m_id = 0;
+    D3D12_HEAP_PROPERTIES m_heap;
+    const D3D12_HEAP_FLAGS m_heapFlags;
+    D3D12_RESOURCE_DESC m_desc;
+    const std::vector<SubresourceLayout> m_layouts;
+    const uint64_t m_size;
+    uint8_t* const m_data;
+    D3D12_GPU_VIRTUAL_ADDRESS m_gpuAddress = 0;
+    ResourceStates m_states;
+    std::shared_mutex m_contentLock;
+    std::atomic<int> m_mapCount{0};
 };
 
 // Subresource layouts of a texture or buffer as this device stores it; false when the description is

@@ -21,36 +21,36 @@ bool IsReadOnlyState(D3D12_RESOURCE_STATES states) {
 }
 
 ResourceStates::ResourceStates(uint32_t subresources, D3D12_RESOURCE_STATES initial, Kind kind)
-    : kind_(kind), states_(subresources, initial), promotedToRead_(subresources, 0) {}
+    : m_kind(kind), m_states(subresources, initial), m_promotedToRead(subresources, 0) {}
 
 bool ResourceStates::CanPromote(D3D12_RESOURCE_STATES needed) const {
-    if (kind_ == Kind::kFixed)
+    if (m_kind == Kind::kFixed)
         return false;
     // One write state, or any number of read states.
     const bool singleWrite = (needed & (needed - 1)) == 0;
     if (!IsReadOnlyState(needed) && !singleWrite)
         return false;
-    if (kind_ == Kind::kBuffer)
+    if (m_kind == Kind::kBuffer)
         return (needed & kDepthStates) == 0;
     return (needed & ~kTexturePromotable) == 0;
 }
 
 bool ResourceStates::Transition(uint32_t subresource, D3D12_RESOURCE_STATES before,
                                 D3D12_RESOURCE_STATES after, D3D12_RESOURCE_STATES* actual) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     bool matched = true;
     auto apply = [&](uint32_t index) {
-        if (states_[index] != before) {
+        if (m_states[index] != before) {
             if (matched)
-                *actual = states_[index];
+                *actual = m_states[index];
             matched = false;
         }
-        if (kind_ != Kind::kFixed)
-            states_[index] = after;
-        promotedToRead_[index] = 0;
+        if (m_kind != Kind::kFixed)
+            m_states[index] = after;
+        m_promotedToRead[index] = 0;
     };
     if (subresource == D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES) {
-        for (uint32_t i = 0; i < states_.size(); ++i) apply(i);
+        for (uint32_t i = 0; i < m_states.size(); ++i) apply(i);
     } else {
         apply(subresource);
     }
@@ -58,17 +58,17 @@ bool ResourceStates::Transition(uint32_t subresource, D3D12_RESOURCE_STATES befo
 }
 
 bool ResourceStates::Use(uint32_t subresource, D3D12_RESOURCE_STATES needed, D3D12_RESOURCE_STATES* actual) {
-    std::lock_guard lock(mutex_);
-    D3D12_RESOURCE_STATES& state = states_[subresource];
+    std::lock_guard lock(m_mutex);
+    D3D12_RESOURCE_STATES& state = m_states[subresource];
     if ((state & needed) == needed && needed != 0)
         return true;
     if (state == D3D12_RESOURCE_STATE_COMMON && CanPromote(needed)) {
         state = needed;
-        promotedToRead_[subresource] = IsReadOnlyState(needed);
+        m_promotedToRead[subresource] = IsReadOnlyState(needed);
         return true;
     }
     // A resource promoted to read states may gather more read states.
-    if (promotedToRead_[subresource] && IsReadOnlyState(needed) && CanPromote(needed)) {
+    if (m_promotedToRead[subresource] && IsReadOnlyState(needed) && CanPromote(needed)) {
         state = static_cast<D3D12_RESOURCE_STATES>(state | needed);
         return true;
     }
@@ -77,19 +77,19 @@ bool ResourceStates::Use(uint32_t subresource, D3D12_RESOURCE_STATES needed, D3D
 }
 
 void ResourceStates::Decay() {
-    std::lock_guard lock(mutex_);
-    if (kind_ == Kind::kFixed)
+    std::lock_guard lock(m_mutex);
+    if (m_kind == Kind::kFixed)
         return;
-    for (size_t i = 0; i < states_.size(); ++i) {
-        if (kind_ == Kind::kBuffer || promotedToRead_[i])
-            states_[i] = D3D12_RESOURCE_STATE_COMMON;
-        promotedToRead_[i] = 0;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        if (m_kind == Kind::kBuffer || m_promotedToRead[i])
+            m_states[i] = D3D12_RESOURCE_STATE_COMMON;
+        m_promotedToRead[i] = 0;
     }
 }
 
 D3D12_RESOURCE_STATES ResourceStates::Get(uint32_t subresource) const {
-    std::lock_guard lock(mutex_);
-    return states_[subresource];
+    std::lock_guard lock(m_mutex);
+    return m_states[subresource];
 }
 
 }  // namespace sw

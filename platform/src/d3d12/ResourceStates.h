@@ -32,16 +32,16 @@ class ResourceStates {
     // End of an ExecuteCommandLists call that touched the resource.
     void Decay();
     D3D12_RESOURCE_STATES Get(uint32_t subresource) const;
-    uint32_t Count() const { return static_cast<uint32_t>(states_.size()); }
-    Kind GetKind() const { return kind_; }
+    uint32_t Count() const { return static_cast<uint32_t>(m_states.size()); }
+    Kind GetKind() const { return m_kind; }
 
   private:
     bool CanPromote(D3D12_RESOURCE_STATES needed) const;
 
-    const Kind kind_;
-    mutable std::mutex mutex_;
-    std::vector<D3D12_RESOURCE_STATES> states_;
-    std::vector<uint8_t> promotedToRead_;
+    const Kind m_kind;
+    mutable std::mutex m_mutex;
+    std::vector<D3D12_RESOURCE_STATES> m_states;
+    std::vector<uint8_t> m_promotedToRead;
 };
 
 // True for states that only read.

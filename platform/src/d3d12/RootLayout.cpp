@@ -126,27 +126,28 @@ class Writer {
   public:
     void U32(uint32_t v) {
         const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        bytes_.insert(bytes_.end(), p, p + 4);
+        m_bytes.insert(m_bytes.end(), p, p + 4);
     }
     void F32(float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
         U32(bits);
     }
-    std::vector<uint8_t> Take() { return std::move(bytes_); }
+    std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
   private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> m_bytes;
 };
 
 class Reader {
   public:
-    Reader(const void* bytes, size_t length) : bytes_(static_cast<const uint8_t*>(bytes)), length_(length) {}
+    Reader(const void* bytes, size_t length)
+        : m_bytes(static_cast<const uint8_t*>(bytes)), m_length(length) {}
     bool U32(uint32_t* v) {
-        if (length_ - position_ < 4)
+        if (m_length - m_position < 4)
             return false;
-        std::memcpy(v, bytes_ + position_, 4);
-        position_ += 4;
+        std::memcpy(v, m_bytes + m_position, 4);
+        m_position += 4;
         return true;
     }
     template <typename T>
@@ -164,13 +165,13 @@ class Reader {
         std::memcpy(v, &bits, 4);
         return true;
     }
-    bool AtEnd() const { return position_ == length_; }
-    size_t Left() const { return length_ - position_; }
+    bool AtEnd() const { return m_position == m_length; }
+    size_t Left() const { return m_length - m_position; }
 
   private:
-    const uint8_t* bytes_;
-    size_t length_;
-    size_t position_ = 0;
+    const uint8_t* m_bytes;
+    size_t m_length;
+    size_t m_position = 0;
 };
 
 }  // namespace

@@ -11,18 +11,18 @@ class RootSignature final : public DeviceChild<ID3D12RootSignature> {
   public:
     RootSignature(Device* device, RootLayout layout, const void* bytes, size_t length)
         : DeviceChild(device),
-          layout_(std::move(layout)),
-          bytes_(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length) {}
+          m_layout(std::move(layout)),
+          m_bytes(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length) {}
 
     static RootSignature* FromInterface(ID3D12RootSignature* root) {
         return dynamic_cast<RootSignature*>(root);
     }
-    const RootLayout& Layout() const { return layout_; }
-    bool SameAs(const RootSignature& other) const { return this == &other || bytes_ == other.bytes_; }
+    const RootLayout& Layout() const { return m_layout; }
+    bool SameAs(const RootSignature& other) const { return this == &other || m_bytes == other.m_bytes; }
 
   private:
-    const RootLayout layout_;
-    const std::vector<uint8_t> bytes_;
+    const RootLayout m_layout;
+    const std::vector<uint8_t> m_bytes;
 };
 
 }  // namespace sw

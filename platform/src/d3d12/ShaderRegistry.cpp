@@ -17,18 +17,18 @@ class Programs {
         return programs;
     }
     void Add(const char* name, const SwShaderProgram* program) {
-        std::lock_guard lock(mutex_);
-        programs_[name] = program;
+        std::lock_guard lock(m_mutex);
+        m_programs[name] = program;
     }
     const SwShaderProgram* Find(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        const auto found = programs_.find(name);
-        return found == programs_.end() ? nullptr : found->second;
+        std::lock_guard lock(m_mutex);
+        const auto found = m_programs.find(name);
+        return found == m_programs.end() ? nullptr : found->second;
     }
 
   private:
-    std::mutex mutex_;
-    std::map<std::string, const SwShaderProgram*> programs_;
+    std::mutex m_mutex;
+    std::map<std::string, const SwShaderProgram*> m_programs;
 };
 
 bool SameSignature(const SwSignature& a, const SwSignature& b) {

@@ -9,14 +9,14 @@ namespace sw {
 
 class SharedObject final : public KernelObject {
   public:
-    SharedObject(ID3D12DeviceChild* object, LUID luid) : object_(object), luid_(luid) {}
+    SharedObject(ID3D12DeviceChild* object, LUID luid) : m_object(object), m_luid(luid) {}
 
-    ID3D12DeviceChild* Object() const { return object_.Get(); }
-    LUID AdapterLuid() const { return luid_; }
+    ID3D12DeviceChild* Object() const { return m_object.Get(); }
+    LUID AdapterLuid() const { return m_luid; }
 
   private:
-    Ref<ID3D12DeviceChild> object_;
-    const LUID luid_;
+    Ref<ID3D12DeviceChild> m_object;
+    const LUID m_luid;
 };
 
 }  // namespace sw

@@ -25,10 +25,10 @@ class TexelCopy {
 
       private:
         friend class TexelCopy;
-        uint8_t* slots_;
-        int32_t row_ = -1;
-        int32_t begin_ = 0;
-        int32_t end_ = 0;
+        uint8_t* m_slots;
+        int32_t m_row = -1;
+        int32_t m_begin = 0;
+        int32_t m_end = 0;
     };
 
     // Ready for draws that sample `texture` with `sampler` into a target of `format`, all of it
@@ -40,9 +40,9 @@ class TexelCopy {
     // texels than `pixels` (what the draw may cover); the result serves later draws of the same
     // texture, view, sampler and target format until Forget. True when the whole texture is there.
     bool ConvertWholeTexture(uint64_t pixels, ThreadPool& pool);
-    bool UsesWholeTexture() const { return useWhole_; }
+    bool UsesWholeTexture() const { return m_useWhole; }
     // The converted texture may no longer match the texture: something may have written it.
-    void Forget() { whole_.valid = false; }
+    void Forget() { m_whole.valid = false; }
     // Forget, when [begin, end) overlaps the memory the converted texture was made from.
     void ForgetIfWritten(const uint8_t* begin, const uint8_t* end);
 
@@ -83,20 +83,20 @@ class TexelCopy {
     // Copies target texels from `slots` (slot c + 1 for column c, slot 0 the border).
     void Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
-    BoundTexture texture_;
-    DXGI_FORMAT target_ = DXGI_FORMAT_UNKNOWN;
-    BoundSampler sampler_;
-    SpanStoreFn store_ = nullptr;
-    uint64_t fullBits_ = 0;
-    uint32_t targetBytes_ = 0;
-    alignas(16) uint8_t border_[16] = {};
-    // 8-bit four-channel texels to 8-bit four-channel targets: output byte j is lut_[j] of source byte
-    // shift_[j] / 8, tables made by the general conversion itself.
-    bool useLut_ = false;
-    uint8_t lut_[4][256] = {};
-    uint32_t shift_[4] = {};
-    ConvertedTexture whole_;
-    bool useWhole_ = false;  // this draw reads whole_
+    BoundTexture m_texture;
+    DXGI_FORMAT m_target = DXGI_FORMAT_UNKNOWN;
+    BoundSampler m_sampler;
+    SpanStoreFn m_store = nullptr;
+    uint64_t m_fullBits = 0;
+    uint32_t m_targetBytes = 0;
+    alignas(16) uint8_t m_border[16] = {};
+    // 8-bit four-channel texels to 8-bit four-channel targets: output byte j is m_lut[j] of source byte
+    // m_shift[j] / 8, tables made by the general conversion itself.
+    bool m_useLut = false;
+    uint8_t m_lut[4][256] = {};
+    uint32_t m_shift[4] = {};
+    ConvertedTexture m_whole;
+    bool m_useWhole = false;  // this draw reads m_whole
 };
 
 }  // namespace sw

@@ -11,64 +11,64 @@ ThreadPool& ThreadPool::Shared() {
 }
 
 ThreadPool::ThreadPool(uint32_t helpers) {
-    for (uint32_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
+    for (uint32_t i = 0; i < helpers; ++i) m_helpers.emplace_back([this] { HelperLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
+    m_wake.notify_all();
+    for (std::thread& helper : m_helpers) helper.join();
 }
 
 void ThreadPool::RunTasks(const std::function<void(uint32_t)>* task, uint32_t count) {
     if (!task)
         return;
-    for (uint32_t index = next_.fetch_add(1); index < count; index = next_.fetch_add(1)) (*task)(index);
+    for (uint32_t index = m_next.fetch_add(1); index < count; index = m_next.fetch_add(1)) (*task)(index);
 }
 
 void ThreadPool::HelperLoop() {
     uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_)
+        m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+        if (m_stopping)
             return;
-        seen = generation_;
+        seen = m_generation;
         // Taken under the lock: a helper that wakes after its job ended sees no task.
-        const std::function<void(uint32_t)>* task = task_;
-        const uint32_t count = count_;
-        ++busyHelpers_;
+        const std::function<void(uint32_t)>* task = m_task;
+        const uint32_t count = m_count;
+        ++m_busyHelpers;
         lock.unlock();
         RunTasks(task, count);
         lock.lock();
-        if (--busyHelpers_ == 0)
-            finished_.notify_all();
+        if (--m_busyHelpers == 0)
+            m_finished.notify_all();
     }
 }
 
 void ThreadPool::ParallelFor(uint32_t count, const std::function<void(uint32_t)>& task) {
-    std::unique_lock job(jobMutex_, std::try_to_lock);
-    if (!job.owns_lock() || helpers_.empty() || count <= 1) {
+    std::unique_lock job(m_jobMutex, std::try_to_lock);
+    if (!job.owns_lock() || m_helpers.empty() || count <= 1) {
         for (uint32_t i = 0; i < count; ++i) task(i);
         return;
     }
     {
-        std::lock_guard lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        ++generation_;
+        std::lock_guard lock(m_mutex);
+        m_task = &task;
+        m_count = count;
+        m_next.store(0);
+        ++m_generation;
     }
-    wake_.notify_all();
+    m_wake.notify_all();
     RunTasks(&task, count);
     // Helpers that joined late find no task left and leave at once; wait for those still working.
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return busyHelpers_ == 0; });
-    task_ = nullptr;
-    count_ = 0;
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_busyHelpers == 0; });
+    m_task = nullptr;
+    m_count = 0;
 }
 
 }  // namespace sw

@@ -25,23 +25,23 @@ class ThreadPool {
     // Runs task(0) .. task(count - 1), in any order and on any thread, and returns when all are done.
     void ParallelFor(uint32_t count, const std::function<void(uint32_t)>& task);
     // Threads that take part in a job, the caller included.
-    uint32_t Width() const { return static_cast<uint32_t>(helpers_.size()) + 1; }
+    uint32_t Width() const { return static_cast<uint32_t>(m_helpers.size()) + 1; }
 
   private:
     void HelperLoop();
     void RunTasks(const std::function<void(uint32_t)>* task, uint32_t count);
 
-    std::vector<std::thread> helpers_;
-    std::mutex jobMutex_;  // one job at a time
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    uint64_t generation_ = 0;
-    bool stopping_ = false;
-    const std::function<void(uint32_t)>* task_ = nullptr;
-    uint32_t count_ = 0;
-    std::atomic<uint32_t> next_{0};
-    uint32_t busyHelpers_ = 0;
+    std::vector<std::thread> m_helpers;
+    std::mutex m_jobMutex;  // one job at a time
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    uint64_t m_generation = 0;
+    bool m_stopping = false;
+    const std::function<void(uint32_t)>* m_task = nullptr;
+    uint32_t m_count = 0;
+    std::atomic<uint32_t> m_next{0};
+    uint32_t m_busyHelpers = 0;
 };
 
 }  // namespace sw

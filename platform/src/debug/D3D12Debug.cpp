@@ -22,7 +22,7 @@ class D3D12Debug final : public ID3D12Debug1 {
             *object = static_cast<ID3D12Debug1*>(this);
         } else if (riid == __uuidof(ID3D12Debug)) {
             // ID3D12Debug is not a base of ID3D12Debug1, but its vtable is a prefix of it.
-            *object = &debug_;
+            *object = &m_debug;
         } else {
             *object = nullptr;
             return E_NOINTERFACE;
@@ -30,9 +30,9 @@ class D3D12Debug final : public ID3D12Debug1 {
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refCount_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refCount; }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --refCount_;
+        ULONG count = --m_refCount;
         if (count == 0)
             delete this;
         return count;
@@ -49,22 +49,22 @@ class D3D12Debug final : public ID3D12Debug1 {
     // The ID3D12Debug face of the same object: forwards to the owner.
     class Debug0 final : public ID3D12Debug {
       public:
-        explicit Debug0(D3D12Debug& owner) : owner_(owner) {}
+        explicit Debug0(D3D12Debug& owner) : m_owner(owner) {}
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-            return owner_.QueryInterface(riid, object);
+            return m_owner.QueryInterface(riid, object);
         }
-        ULONG STDMETHODCALLTYPE AddRef() override { return owner_.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return owner_.Release(); }
-        void STDMETHODCALLTYPE EnableDebugLayer() override { owner_.EnableDebugLayer(); }
+        ULONG STDMETHODCALLTYPE AddRef() override { return m_owner.AddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return m_owner.Release(); }
+        void STDMETHODCALLTYPE EnableDebugLayer() override { m_owner.EnableDebugLayer(); }
 
       private:
-        D3D12Debug& owner_;
+        D3D12Debug& m_owner;
     };
 
     ~D3D12Debug() = default;
 
-    std::atomic<ULONG> refCount_{1};
-    Debug0 debug_{*this};
+    std::atomic<ULONG> m_refCount{1};
+    Debug0 m_debug{*this};
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 namespace sw {
 
 PrivateData::~PrivateData() {
-    for (auto& [name, entry] : entries_) {
+    for (auto& [name, entry] : m_entries) {
         if (entry.unknown)
             entry.unknown->Release();
     }
@@ -12,14 +12,14 @@ PrivateData::~PrivateData() {
 void PrivateData::Replace(REFGUID name, Entry entry) {
     IUnknown* previous = nullptr;
     {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(name);
-        if (it != entries_.end()) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(name);
+        if (it != m_entries.end()) {
             previous = it->second.unknown;
-            entries_.erase(it);
+            m_entries.erase(it);
         }
         if (entry.unknown || !entry.bytes.empty())
-            entries_.emplace(name, std::move(entry));
+            m_entries.emplace(name, std::move(entry));
     }
     // Released outside the lock: the object may call back into its owner.
     if (previous)
@@ -53,9 +53,9 @@ HRESULT PrivateData::SetInterface(REFGUID name, const IUnknown* unknown) {
 HRESULT PrivateData::Get(REFGUID name, UINT* dataSize, void* data) const {
     if (!dataSize)
         return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(name);
-    if (it == entries_.end()) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(name);
+    if (it == m_entries.end()) {
         *dataSize = 0;
         return DXGI_ERROR_NOT_FOUND;
     }

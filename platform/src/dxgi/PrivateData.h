@@ -36,8 +36,8 @@ class PrivateData {
 
     void Replace(REFGUID name, Entry entry);
 
-    mutable std::mutex mutex_;
-    std::map<GUID, Entry, GuidLess> entries_;
+    mutable std::mutex m_mutex;
+    std::map<GUID, Entry, GuidLess> m_entries;
 };
 
 }  // namespace sw

@@ -16,29 +16,29 @@ constexpr SIZE_T kSharedSystemMemory = SIZE_T{16} << 30;
 
 SwAdapter::SwAdapter(const wchar_t* description, LUID luid, D3D_FEATURE_LEVEL featureLevel, UINT vendorId,
                      UINT deviceId)
-    : luid_(luid), featureLevel_(featureLevel) {
-    desc_.DedicatedVideoMemory = kDedicatedVideoMemory;
-    desc_.DedicatedSystemMemory = kDedicatedSystemMemory;
-    desc_.SharedSystemMemory = kSharedSystemMemory;
-    desc_.AdapterLuid = luid;
-    desc_.Flags = DXGI_ADAPTER_FLAG_NONE;
+    : m_luid(luid), m_featureLevel(featureLevel) {
+    m_desc.DedicatedVideoMemory = kDedicatedVideoMemory;
+    m_desc.DedicatedSystemMemory = kDedicatedSystemMemory;
+    m_desc.SharedSystemMemory = kSharedSystemMemory;
+    m_desc.AdapterLuid = luid;
+    m_desc.Flags = DXGI_ADAPTER_FLAG_NONE;
     Update(description, featureLevel, vendorId, deviceId);
 }
 
 void SwAdapter::Update(const wchar_t* description, D3D_FEATURE_LEVEL featureLevel, UINT vendorId,
                        UINT deviceId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     // Longer names are cut to fit, always terminated.
-    std::wmemset(desc_.Description, 0, DXGI_MAX_ADAPTER_DESCRIPTION);
-    std::wcsncpy(desc_.Description, description, DXGI_MAX_ADAPTER_DESCRIPTION - 1);
-    desc_.VendorId = vendorId;
-    desc_.DeviceId = deviceId;
-    featureLevel_ = featureLevel;
+    std::wmemset(m_desc.Description, 0, DXGI_MAX_ADAPTER_DESCRIPTION);
+    std::wcsncpy(m_desc.Description, description, DXGI_MAX_ADAPTER_DESCRIPTION - 1);
+    m_desc.VendorId = vendorId;
+    m_desc.DeviceId = deviceId;
+    m_featureLevel = featureLevel;
 }
 
 D3D_FEATURE_LEVEL SwAdapter::FeatureLevel() const {
-    std::lock_guard lock(mutex_);
-    return featureLevel_;
+    std::lock_guard lock(m_mutex);
+    return m_featureLevel;
 }
 
 HRESULT SwAdapter::QueryInterface(REFIID riid, void** object) {
@@ -55,26 +55,26 @@ HRESULT SwAdapter::QueryInterface(REFIID riid, void** object) {
 }
 
 ULONG SwAdapter::AddRef() {
-    return ++refCount_;
+    return ++m_refCount;
 }
 
 // The registry's reference keeps the count above zero, so the adapter is never deleted.
 ULONG SwAdapter::Release() {
-    ULONG count = --refCount_;
+    ULONG count = --m_refCount;
     SW_ASSERT(count > 0);
     return count;
 }
 
 HRESULT SwAdapter::SetPrivateData(REFGUID name, UINT dataSize, const void* data) {
-    return privateData_.Set(name, dataSize, data);
+    return m_privateData.Set(name, dataSize, data);
 }
 
 HRESULT SwAdapter::SetPrivateDataInterface(REFGUID name, const IUnknown* unknown) {
-    return privateData_.SetInterface(name, unknown);
+    return m_privateData.SetInterface(name, unknown);
 }
 
 HRESULT SwAdapter::GetPrivateData(REFGUID name, UINT* dataSize, void* data) {
-    return privateData_.Get(name, dataSize, data);
+    return m_privateData.Get(name, dataSize, data);
 }
 
 HRESULT SwAdapter::GetParent(REFIID riid, void** parent) {
@@ -118,8 +118,8 @@ HRESULT SwAdapter::CheckInterfaceSupport(REFGUID, LARGE_INTEGER*) {
 HRESULT SwAdapter::GetDesc1(DXGI_ADAPTER_DESC1* desc) {
     if (!desc)
         return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    *desc = desc_;
+    std::lock_guard lock(m_mutex);
+    *desc = m_desc;
     return S_OK;
 }
 

@@ -19,7 +19,7 @@ class SwAdapter final : public IDXGIAdapter1 {
 
     // Internal accessors for the Direct3D 12 device.
     D3D_FEATURE_LEVEL FeatureLevel() const;
-    LUID Luid() const { return luid_; }
+    LUID Luid() const { return m_luid; }
     // Re-registration of the same LUID replaces what the driver said about it.
     void Update(const wchar_t* description, D3D_FEATURE_LEVEL featureLevel, UINT vendorId, UINT deviceId);
 
@@ -43,12 +43,12 @@ class SwAdapter final : public IDXGIAdapter1 {
   private:
     ~SwAdapter() = default;
 
-    const LUID luid_;
-    mutable std::mutex mutex_;
-    DXGI_ADAPTER_DESC1 desc_{};
-    D3D_FEATURE_LEVEL featureLevel_;
-    std::atomic<ULONG> refCount_{1};
-    PrivateData privateData_;
+    const LUID m_luid;
+    mutable std::mutex m_mutex;
+    DXGI_ADAPTER_DESC1 m_desc{};
+    D3D_FEATURE_LEVEL m_featureLevel;
+    std::atomic<ULONG> m_refCount{1};
+    PrivateData m_privateData;
 };
 
 // The adapter behind an interface pointer (IUnknown, IDXGIAdapter, ...), or null when it is not one.

@@ -21,26 +21,26 @@ HRESULT SwFactory::QueryInterface(REFIID riid, void** object) {
 }
 
 ULONG SwFactory::AddRef() {
-    return ++refCount_;
+    return ++m_refCount;
 }
 
 ULONG SwFactory::Release() {
-    ULONG count = --refCount_;
+    ULONG count = --m_refCount;
     if (count == 0)
         delete this;
     return count;
 }
 
 HRESULT SwFactory::SetPrivateData(REFGUID name, UINT dataSize, const void* data) {
-    return privateData_.Set(name, dataSize, data);
+    return m_privateData.Set(name, dataSize, data);
 }
 
 HRESULT SwFactory::SetPrivateDataInterface(REFGUID name, const IUnknown* unknown) {
-    return privateData_.SetInterface(name, unknown);
+    return m_privateData.SetInterface(name, unknown);
 }
 
 HRESULT SwFactory::GetPrivateData(REFGUID name, UINT* dataSize, void* data) {
-    return privateData_.Get(name, dataSize, data);
+    return m_privateData.Get(name, dataSize, data);
 }
 
 HRESULT SwFactory::GetParent(REFIID, void** parent) {

@@ -34,8 +34,8 @@ class SwFactory final : public IDXGIFactory1 {
   private:
     ~SwFactory() = default;
 
-    std::atomic<ULONG> refCount_{1};
-    PrivateData privateData_;
+    std::atomic<ULONG> m_refCount{1};
+    PrivateData m_privateData;
 };
 
 }  // namespace sw

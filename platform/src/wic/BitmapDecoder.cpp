@@ -21,7 +21,7 @@ HRESULT BitmapDecoder::Initialize(IStream*, WICDecodeOptions) {
 HRESULT BitmapDecoder::GetContainerFormat(GUID* format) {
     if (!format)
         return E_INVALIDARG;
-    *format = container_->ContainerFormat();
+    *format = m_container->ContainerFormat();
     return S_OK;
 }
 
@@ -65,8 +65,8 @@ HRESULT BitmapDecoder::GetThumbnail(IWICBitmapSource** thumbnail) {
 HRESULT BitmapDecoder::GetFrameCount(UINT* count) {
     if (!count)
         return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    return container_->FrameCount(count);
+    std::lock_guard lock(m_mutex);
+    return m_container->FrameCount(count);
 }
 
 HRESULT BitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
@@ -75,14 +75,14 @@ HRESULT BitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
     *frame = nullptr;
     std::unique_ptr<FrameSource> source;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         UINT count = 0;
-        HRESULT hr = container_->FrameCount(&count);
+        HRESULT hr = m_container->FrameCount(&count);
         if (FAILED(hr))
             return hr;
         if (index >= count)
             return WINCODEC_ERR_FRAMEMISSING;
-        hr = container_->OpenFrame(index, &source);
+        hr = m_container->OpenFrame(index, &source);
         if (FAILED(hr))
             return hr;
     }

@@ -2,16 +2,18 @@
 #pragma once
 
 #include "wic/ContainerSource.h"
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 #include <memory>
 #include <mutex>
 
 namespace sw::wic {
 
-class BitmapDecoder final : public WicObject<IWICBitmapDecoder, IUnknown> {
+class BitmapDecoder final : public ComObject<IWICBitmapDecoder, IUnknown> {
   public:
-    explicit BitmapDecoder(std::unique_ptr<ContainerSource> container) : container_(std::move(container)) {}
+    explicit BitmapDecoder(std::unique_ptr<ContainerSource> container) : m_container(std::move(container)) {}
 
     HRESULT STDMETHODCALLTYPE QueryCapability(IStream* stream, DWORD* capability) override;
     HRESULT STDMETHODCALLTYPE Initialize(IStream* stream, WICDecodeOptions options) override;
@@ -27,8 +29,8 @@ class BitmapDecoder final : public WicObject<IWICBitmapDecoder, IUnknown> {
     HRESULT STDMETHODCALLTYPE GetFrame(UINT index, IWICBitmapFrameDecode** frame) override;
 
   private:
-    std::unique_ptr<ContainerSource> container_;
-    std::mutex mutex_;
+    std::unique_ptr<ContainerSource> m_container;
+    std::mutex m_mutex;
 };
 
 }  // namespace sw::wic

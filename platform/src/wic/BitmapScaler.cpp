@@ -37,39 +37,7 @@ GUID BitmapScaler::OutputFormat(const GUID& source) {
     return codec && codec->pack ? source : GUID_WICPixelFormatUndefined;
 }
 
-BitmapScaler::~BitmapScaler() {
-    if (source_)
-        source_->Release();
-}
-
-HRESULT BitmapScaler::GetSize(UINT* width, UINT* height) {
-    if (!width || !height)
-        return E_INVALIDARG;
-    if (!source_)
-        return WINCODEC_ERR_NOTINITIALIZED;
-    *width = width_;
-    *height = height_;
-    return S_OK;
-}
-
-HRESULT BitmapScaler::GetPixelFormat(WICPixelFormatGUID* format) {
-    if (!format)
-        return E_INVALIDARG;
-    if (!source_)
-        return WINCODEC_ERR_NOTINITIALIZED;
-    *format = format_;
-    return S_OK;
-}
-
-HRESULT BitmapScaler::GetResolution(double* dpiX, double* dpiY) {
-    if (!source_)
-        return WINCODEC_ERR_NOTINITIALIZED;
-    return source_->GetResolution(dpiX, dpiY);
-}
-
-HRESULT BitmapScaler::CopyPalette(IWICPalette*) {
-    return WINCODEC_ERR_PALETTEUNAVAILABLE;
-}
+BitmapScaler::~BitmapScaler() = default;
 
 HRESULT BitmapScaler::Initialize(IWICBitmapSource* source, UINT width, UINT height,
                                  WICBitmapInterpolationMode mode) {
@@ -79,38 +47,31 @@ HRESULT BitmapScaler::Initialize(IWICBitmapSource* source, UINT width, UINT heig
         SW_UNSUPPORTED("IWICBitmapScaler::Initialize with a mode other than Fant or nearest neighbour");
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     }
-    std::lock_guard lock(mutex_);
-    if (source_)
+    std::lock_guard lock(m_mutex);
+    if (m_source)
         return WINCODEC_ERR_WRONGSTATE;
-    HRESULT hr = source->GetPixelFormat(&sourceFormat_);
+    HRESULT hr = source->GetPixelFormat(&m_sourceFormat);
     if (FAILED(hr))
         return hr;
-    hr = source->GetSize(&sourceWidth_, &sourceHeight_);
+    hr = source->GetSize(&m_sourceWidth, &m_sourceHeight);
     if (FAILED(hr))
         return hr;
-    format_ = OutputFormat(sourceFormat_);
-    if (format_ == GUID_WICPixelFormatUndefined)
+    m_format = OutputFormat(m_sourceFormat);
+    if (m_format == GUID_WICPixelFormatUndefined)
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    const uint64_t sourceRowBytes = RowBytes(sourceFormat_, sourceWidth_);
-    if (sourceRowBytes == 0 || sourceRowBytes > UINT32_MAX || RowBytes(format_, width) > UINT32_MAX)
+    const uint64_t sourceRowBytes = RowBytes(m_sourceFormat, m_sourceWidth);
+    if (sourceRowBytes == 0 || sourceRowBytes > UINT32_MAX || RowBytes(m_format, width) > UINT32_MAX)
         return WINCODEC_ERR_VALUEOVERFLOW;
-    if (FindPixelFormat(sourceFormat_)->numeric == WICPixelFormatNumericRepresentationIndexed) {
-        Palette* palette = new (std::nothrow) Palette;
-        if (!palette)
-            return E_OUTOFMEMORY;
-        hr = source->CopyPalette(palette);
-        palette_ = palette->Colors();
-        palette->Release();
-        if (FAILED(hr))
-            return hr;
-    }
+    hr = ReadSourcePalette(source, m_sourceFormat, &m_palette);
+    if (FAILED(hr))
+        return hr;
     try {
-        columns_ = MakeSpans(sourceWidth_, width, mode);
-        rows_ = MakeSpans(sourceHeight_, height, mode);
-        for (auto& row : narrowed_) row.assign(size_t(width) * 4, 0.0f);
-        destination_.assign(size_t(width) * 4, 0.0f);
-        unpacked_.assign(size_t(kChunkPixels) * 4, 0.0f);
-        packed_.assign(RowBytes(format_, width), 0);
+        m_columns = MakeSpans(m_sourceWidth, width, mode);
+        m_rows = MakeSpans(m_sourceHeight, height, mode);
+        for (auto& row : m_narrowed) row.assign(size_t(width) * 4, 0.0f);
+        m_destination.assign(size_t(width) * 4, 0.0f);
+        m_unpacked.assign(size_t(kChunkPixels) * 4, 0.0f);
+        m_packed.assign(RowBytes(m_format, width), 0);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -119,49 +80,49 @@ HRESULT BitmapScaler::Initialize(IWICBitmapSource* source, UINT width, UINT heig
     constexpr uint64_t kMaxSourceRowBytes = uint64_t(1) << 30;
     if (uint64_t(sourceRowBytes) > kMaxSourceRowBytes)
         return E_OUTOFMEMORY;
-    sourceRowBytes_ = static_cast<UINT>(sourceRowBytes);
-    sourceBits_ = FindPixelFormat(sourceFormat_)->bitsPerPixel;
-    unpack_ = FindPixelCodec(sourceFormat_);
-    pack_ = FindPixelCodec(format_);
-    width_ = width;
-    height_ = height;
+    m_sourceRowBytes = static_cast<UINT>(sourceRowBytes);
+    m_sourceBits = FindPixelFormat(m_sourceFormat)->bitsPerPixel;
+    m_unpack = FindPixelCodec(m_sourceFormat);
+    m_pack = FindPixelCodec(m_format);
+    m_width = width;
+    m_height = height;
     source->AddRef();
-    source_ = source;
+    m_source = source;
     Reset();
     return S_OK;
 }
 
 void BitmapScaler::Reset() {
-    stripFirst_ = stripRows_ = 0;
-    narrowedRow_[0] = narrowedRow_[1] = -1;
+    m_stripFirst = m_stripRows = 0;
+    m_narrowedRow[0] = m_narrowedRow[1] = -1;
 }
 
 HRESULT BitmapScaler::FetchSourceRow(UINT row, const BYTE** pixels) {
-    if (row < stripFirst_ || row >= stripFirst_ + stripRows_) {
+    if (row < m_stripFirst || row >= m_stripFirst + m_stripRows) {
         const UINT rows =
-            static_cast<UINT>(std::clamp<uint64_t>(kStripBytes / sourceRowBytes_, 1, sourceHeight_ - row));
+            static_cast<UINT>(std::clamp<uint64_t>(kStripBytes / m_sourceRowBytes, 1, m_sourceHeight - row));
         try {
-            strip_.resize(size_t(rows) * sourceRowBytes_);
+            m_strip.resize(size_t(rows) * m_sourceRowBytes);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        const WICRect rect = {0, INT(row), INT(sourceWidth_), INT(rows)};
-        stripRows_ = 0;
-        HRESULT hr = source_->CopyPixels(&rect, sourceRowBytes_, rows * sourceRowBytes_, strip_.data());
+        const WICRect rect = {0, INT(row), INT(m_sourceWidth), INT(rows)};
+        m_stripRows = 0;
+        HRESULT hr = m_source->CopyPixels(&rect, m_sourceRowBytes, rows * m_sourceRowBytes, m_strip.data());
         if (FAILED(hr))
             return hr;
-        stripFirst_ = row;
-        stripRows_ = rows;
+        m_stripFirst = row;
+        m_stripRows = rows;
     }
-    *pixels = strip_.data() + size_t(row - stripFirst_) * sourceRowBytes_;
+    *pixels = m_strip.data() + size_t(row - m_stripFirst) * m_sourceRowBytes;
     return S_OK;
 }
 
 // Unpacks one source row chunk by chunk and gathers each destination column's span from it.
 HRESULT BitmapScaler::NarrowedRow(UINT row, const float** narrowed) {
     for (int i = 0; i < 2; ++i) {
-        if (narrowedRow_[i] == row) {
-            *narrowed = narrowed_[i].data();
+        if (m_narrowedRow[i] == row) {
+            *narrowed = m_narrowed[i].data();
             return S_OK;
         }
     }
@@ -169,63 +130,61 @@ HRESULT BitmapScaler::NarrowedRow(UINT row, const float** narrowed) {
     HRESULT hr = FetchSourceRow(row, &pixels);
     if (FAILED(hr))
         return hr;
-    float* out = narrowed_[next_].data();
-    std::fill(out, out + size_t(width_) * 4, 0.0f);
+    float* out = m_narrowed[m_next].data();
+    std::fill(out, out + size_t(m_width) * 4, 0.0f);
     UINT column = 0;  // first destination column not yet complete
-    for (UINT start = 0; start < sourceWidth_; start += kChunkPixels) {
-        const UINT end = std::min(sourceWidth_, start + kChunkPixels);
-        unpack_->unpack(pixels + uint64_t(start) * sourceBits_ / 8, end - start, palette_.data(),
-                        static_cast<UINT>(palette_.size()), unpacked_.data());
-        for (UINT x = column; x < width_ && columns_[x].first < end; ++x) {
-            const Span& span = columns_[x];
+    for (UINT start = 0; start < m_sourceWidth; start += kChunkPixels) {
+        const UINT end = std::min(m_sourceWidth, start + kChunkPixels);
+        m_unpack->unpack(pixels + uint64_t(start) * m_sourceBits / 8, end - start, m_palette.data(),
+                         static_cast<UINT>(m_palette.size()), m_unpacked.data());
+        for (UINT x = column; x < m_width && m_columns[x].first < end; ++x) {
+            const Span& span = m_columns[x];
             const UINT from = std::max(span.first, start), to = std::min(span.End(), end);
             float* o = out + size_t(x) * 4;
             for (UINT s = from; s < to; ++s) {
                 const float w = span.Weight(s - span.first);
-                const float* p = unpacked_.data() + size_t(s - start) * 4;
+                const float* p = m_unpacked.data() + size_t(s - start) * 4;
                 o[0] += w * p[0], o[1] += w * p[1], o[2] += w * p[2], o[3] += w * p[3];
             }
         }
-        while (column < width_ && columns_[column].End() <= end) ++column;
+        while (column < m_width && m_columns[column].End() <= end) ++column;
     }
-    narrowedRow_[next_] = row;
+    m_narrowedRow[m_next] = row;
     *narrowed = out;
-    next_ ^= 1;
+    m_next ^= 1;
     return S_OK;
 }
 
 HRESULT BitmapScaler::ProduceRow(UINT y, float* out) {
-    const Span& span = rows_[y];
-    std::fill(out, out + size_t(width_) * 4, 0.0f);
+    const Span& span = m_rows[y];
+    std::fill(out, out + size_t(m_width) * 4, 0.0f);
     for (UINT k = 0; k < span.count; ++k) {
         const float* narrowed = nullptr;
         HRESULT hr = NarrowedRow(span.first + k, &narrowed);
         if (FAILED(hr))
             return hr;
         const float w = span.Weight(k);
-        for (size_t i = 0; i < size_t(width_) * 4; ++i) out[i] += w * narrowed[i];
+        for (size_t i = 0; i < size_t(m_width) * 4; ++i) out[i] += w * narrowed[i];
     }
     return S_OK;
 }
 
 HRESULT BitmapScaler::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) {
-    if (!source_)
-        return WINCODEC_ERR_NOTINITIALIZED;
     CopyRequest request;
-    HRESULT hr = CheckCopyPixels(width_, height_, format_, rect, stride, bufferSize, buffer, &request);
+    HRESULT hr = CheckCopy(rect, stride, bufferSize, buffer, &request);
     if (FAILED(hr))
         return hr;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     const WICRect& r = request.rect;
-    const UINT bytesPerPixel = FindPixelFormat(format_)->bitsPerPixel / 8;
+    const UINT bytesPerPixel = FindPixelFormat(m_format)->bitsPerPixel / 8;
     for (UINT i = 0; i < UINT(r.Height); ++i) {
-        hr = ProduceRow(r.Y + i, destination_.data());
+        hr = ProduceRow(r.Y + i, m_destination.data());
         if (FAILED(hr)) {
             Reset();
             return hr;
         }
-        pack_->pack(destination_.data() + size_t(r.X) * 4, r.Width, packed_.data());
-        std::memcpy(request.buffer + size_t(i) * request.stride, packed_.data(),
+        m_pack->pack(m_destination.data() + size_t(r.X) * 4, r.Width, m_packed.data());
+        std::memcpy(request.buffer + size_t(i) * request.stride, m_packed.data(),
                     size_t(r.Width) * bytesPerPixel);
     }
     return S_OK;

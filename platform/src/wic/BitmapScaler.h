@@ -10,23 +10,19 @@
 
 #include "wic/PixelCodec.h"
 #include "wic/ResampleSpans.h"
-#include "wic/WicObject.h"
+#include "wic/SourceTransform.h"
 
 #include <mutex>
 #include <vector>
 
 namespace sw::wic {
 
-class BitmapScaler final : public WicObject<IWICBitmapScaler, IWICBitmapSource, IUnknown> {
+class BitmapScaler final : public SourceTransform<IWICBitmapScaler> {
   public:
     // The format a scaler over `source` reports.
     static GUID OutputFormat(const GUID& source);
 
-    // IWICBitmapSource
-    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
-    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
-    HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
-    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
+    // IWICBitmapSource (size, format, resolution and palette from SourceTransform)
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
                                          BYTE* buffer) override;
     // IWICBitmapScaler
@@ -40,27 +36,23 @@ class BitmapScaler final : public WicObject<IWICBitmapScaler, IWICBitmapSource, 
     HRESULT NarrowedRow(UINT row, const float** narrowed);
     HRESULT FetchSourceRow(UINT row, const BYTE** pixels);
 
-    std::mutex mutex_;
-    IWICBitmapSource* source_ = nullptr;
-    GUID sourceFormat_ = GUID_WICPixelFormatUndefined;
-    GUID format_ = GUID_WICPixelFormatUndefined;
-    UINT sourceWidth_ = 0, sourceHeight_ = 0;
-    UINT width_ = 0, height_ = 0;
-    UINT sourceRowBytes_ = 0, sourceBits_ = 0;
-    const PixelCodec* unpack_ = nullptr;
-    const PixelCodec* pack_ = nullptr;
-    std::vector<WICColor> palette_;
-    std::vector<Span> columns_, rows_;
+    std::mutex m_mutex;
+    UINT m_sourceWidth = 0, m_sourceHeight = 0;
+    UINT m_sourceRowBytes = 0, m_sourceBits = 0;
+    const PixelCodec* m_unpack = nullptr;
+    const PixelCodec* m_pack = nullptr;
+    std::vector<WICColor> m_palette;
+    std::vector<Span> m_columns, m_rows;
 
-    // Source rows [stripFirst_, stripFirst_ + stripRows_) as read.
-    std::vector<BYTE> strip_;
-    UINT stripFirst_ = 0, stripRows_ = 0;
+    // Source rows [m_stripFirst, m_stripFirst + m_stripRows) as read.
+    std::vector<BYTE> m_strip;
+    UINT m_stripFirst = 0, m_stripRows = 0;
     // The two most recent narrowed rows (a row can feed two destination rows).
-    std::vector<float> narrowed_[2];
-    int64_t narrowedRow_[2] = {-1, -1};
-    int next_ = 0;
-    std::vector<float> unpacked_, destination_;
-    std::vector<BYTE> packed_;
+    std::vector<float> m_narrowed[2];
+    int64_t m_narrowedRow[2] = {-1, -1};
+    int m_next = 0;
+    std::vector<float> m_unpacked, m_destination;
+    std::vector<BYTE> m_packed;
 };
 
 }  // namespace sw::wic

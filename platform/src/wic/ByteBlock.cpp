@@ -41,38 +41,38 @@ HRESULT FromErrno(int error, const std::string& name) {
 
 class FileDescriptor {
   public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
+    int Get() const { return m_fd; }
 
   private:
-    int fd_;
+    int m_fd;
 };
 
 }  // namespace
 
 ByteBlock::~ByteBlock() {
-    if (mapped_)
-        ::munmap(mapped_, size_);
+    if (m_mapped)
+        ::munmap(m_mapped, m_size);
 }
 
 std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
     auto block = std::make_shared<ByteBlock>();
-    block->data_ = data;
-    block->size_ = size;
+    block->m_data = data;
+    block->m_size = size;
     return block;
 }
 
 std::shared_ptr<const ByteBlock> ByteBlock::Own(std::vector<BYTE> bytes) {
     auto block = std::make_shared<ByteBlock>();
-    block->owned_ = std::move(bytes);
-    block->data_ = block->owned_.data();
-    block->size_ = block->owned_.size();
+    block->m_owned = std::move(bytes);
+    block->m_data = block->m_owned.data();
+    block->m_size = block->m_owned.size();
     return block;
 }
 
@@ -101,9 +101,9 @@ HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>*
         void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
         if (view == MAP_FAILED)
             return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
-        mapped->mapped_ = view;
-        mapped->data_ = static_cast<const BYTE*>(view);
-        mapped->size_ = size;
+        mapped->m_mapped = view;
+        mapped->m_data = static_cast<const BYTE*>(view);
+        mapped->m_size = size;
     }
     *block = std::move(mapped);
     return S_OK;

@@ -16,14 +16,14 @@ class ByteBlock {
     static std::shared_ptr<const ByteBlock> Own(std::vector<BYTE> bytes);
     ~ByteBlock();
 
-    const BYTE* Data() const { return data_; }
-    size_t Size() const { return size_; }
+    const BYTE* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
 
   private:
-    const BYTE* data_ = nullptr;
-    size_t size_ = 0;
-    std::vector<BYTE> owned_;
-    void* mapped_ = nullptr;  // a file mapping of size_ bytes, unmapped with the block
+    const BYTE* m_data = nullptr;
+    size_t m_size = 0;
+    std::vector<BYTE> m_owned;
+    void* m_mapped = nullptr;  // a file mapping of m_size bytes, unmapped with the block
 
     friend HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block);
 };

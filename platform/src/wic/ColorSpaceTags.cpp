@@ -16,34 +16,35 @@ constexpr size_t kEntryBytes = 12;
 
 class TiffBlock {
   public:
-    TiffBlock(const BYTE* data, size_t size) : data_(data), size_(size) {}
+    TiffBlock(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
 
     bool Open() {
-        if (size_ < 8)
+        if (m_size < 8)
             return false;
-        if (data_[0] == 'I' && data_[1] == 'I')
-            little_ = true;
-        else if (data_[0] == 'M' && data_[1] == 'M')
-            little_ = false;
+        if (m_data[0] == 'I' && m_data[1] == 'I')
+            m_little = true;
+        else if (m_data[0] == 'M' && m_data[1] == 'M')
+            m_little = false;
         else
             return false;
         return U16(2) == 42;
     }
     uint16_t U16(uint64_t at) const {
-        return little_ ? uint16_t(data_[at] | data_[at + 1] << 8) : uint16_t(data_[at] << 8 | data_[at + 1]);
+        return m_little ? uint16_t(m_data[at] | m_data[at + 1] << 8)
+                        : uint16_t(m_data[at] << 8 | m_data[at + 1]);
     }
     uint32_t U32(uint64_t at) const {
-        return little_ ? uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16
-                       : uint32_t(U16(at)) << 16 | U16(at + 2);
+        return m_little ? uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16
+                        : uint32_t(U16(at)) << 16 | U16(at + 2);
     }
     // The value field of `tag` in the directory at `ifd`, if the tag is there.
     std::optional<uint64_t> FindEntry(uint64_t ifd, uint16_t tag) const {
-        if (ifd + 2 > size_)
+        if (ifd + 2 > m_size)
             return std::nullopt;
         const uint16_t count = U16(ifd);
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t entry = ifd + 2 + uint64_t(i) * kEntryBytes;
-            if (entry + kEntryBytes > size_)
+            if (entry + kEntryBytes > m_size)
                 return std::nullopt;
             if (U16(entry) == tag)
                 return entry;
@@ -53,9 +54,9 @@ class TiffBlock {
     uint32_t FirstIfd() const { return U32(4); }
 
   private:
-    const BYTE* data_;
-    size_t size_;
-    bool little_ = true;
+    const BYTE* m_data;
+    size_t m_size;
+    bool m_little = true;
 };
 
 }  // namespace

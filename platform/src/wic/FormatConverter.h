@@ -3,19 +3,15 @@
 #pragma once
 
 #include "wic/RowConverter.h"
-#include "wic/WicObject.h"
+#include "wic/SourceTransform.h"
 
 #include <mutex>
 
 namespace sw::wic {
 
-class FormatConverter final : public WicObject<IWICFormatConverter, IWICBitmapSource, IUnknown> {
+class FormatConverter final : public SourceTransform<IWICFormatConverter> {
   public:
-    // IWICBitmapSource
-    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
-    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
-    HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override;
-    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* palette) override;
+    // IWICBitmapSource (size, format, resolution and palette from SourceTransform)
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize,
                                          BYTE* buffer) override;
     // IWICFormatConverter
@@ -29,14 +25,9 @@ class FormatConverter final : public WicObject<IWICFormatConverter, IWICBitmapSo
   private:
     ~FormatConverter() override;
 
-    std::mutex mutex_;
-    IWICBitmapSource* source_ = nullptr;
-    GUID sourceFormat_ = GUID_WICPixelFormatUndefined;
-    GUID format_ = GUID_WICPixelFormatUndefined;
-    UINT width_ = 0;
-    UINT height_ = 0;
-    RowConverter rows_;
-    std::vector<BYTE> strip_;
+    std::mutex m_mutex;
+    RowConverter m_rows;
+    std::vector<BYTE> m_strip;
 };
 
 }  // namespace sw::wic

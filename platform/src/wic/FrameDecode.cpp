@@ -21,15 +21,15 @@ constexpr size_t kScratchBytes = 1 << 20;
 HRESULT FrameDecode::GetSize(UINT* width, UINT* height) {
     if (!width || !height)
         return E_INVALIDARG;
-    *width = source_->Info().width;
-    *height = source_->Info().height;
+    *width = m_source->Info().width;
+    *height = m_source->Info().height;
     return S_OK;
 }
 
 HRESULT FrameDecode::GetPixelFormat(WICPixelFormatGUID* format) {
     if (!format)
         return E_INVALIDARG;
-    *format = source_->Info().format;
+    *format = m_source->Info().format;
     return S_OK;
 }
 
@@ -44,40 +44,40 @@ HRESULT FrameDecode::CopyPalette(IWICPalette* palette) {
     if (!palette)
         return E_INVALIDARG;
     std::vector<WICColor> colors;
-    HRESULT hr = source_->Palette(&colors);
+    HRESULT hr = m_source->Palette(&colors);
     if (FAILED(hr))
         return hr;
     return palette->InitializeCustom(colors.data(), static_cast<UINT>(colors.size()));
 }
 
 HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) {
-    const FrameInfo& info = source_->Info();
+    const FrameInfo& info = m_source->Info();
     CopyRequest request;
     HRESULT hr =
         CheckCopyPixels(info.width, info.height, info.format, rect, stride, bufferSize, buffer, &request);
     if (FAILED(hr))
         return hr;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     const WICRect& r = request.rect;
     if (r.X == 0 && UINT(r.Width) == info.width)
-        return source_->ReadRows(r.Y, r.Height, request.buffer, request.stride);
+        return m_source->ReadRows(r.Y, r.Height, request.buffer, request.stride);
 
     // Part of each row: decode whole rows in batches and cut the wanted pixels out.
-    const UINT rowBytes = source_->RowBytes();
+    const UINT rowBytes = m_source->RowBytes();
     const UINT batch = static_cast<UINT>(std::max<size_t>(1, kScratchBytes / rowBytes));
     const UINT bpp = FindPixelFormat(info.format)->bitsPerPixel;
     for (UINT done = 0; done < UINT(r.Height);) {
         const UINT rows = std::min<UINT>(batch, r.Height - done);
         try {
-            scratch_.resize(size_t(rows) * rowBytes);
+            m_scratch.resize(size_t(rows) * rowBytes);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        hr = source_->ReadRows(r.Y + done, rows, scratch_.data(), rowBytes);
+        hr = m_source->ReadRows(r.Y + done, rows, m_scratch.data(), rowBytes);
         if (FAILED(hr))
             return hr;
         for (UINT i = 0; i < rows; ++i) {
-            CopyPixelBits(scratch_.data() + size_t(i) * rowBytes, r.X, r.Width, bpp,
+            CopyPixelBits(m_scratch.data() + size_t(i) * rowBytes, r.X, r.Width, bpp,
                           request.buffer + size_t(done + i) * request.stride);
         }
         done += rows;
@@ -89,7 +89,7 @@ HRESULT FrameDecode::GetMetadataQueryReader(IWICMetadataQueryReader** reader) {
     if (!reader)
         return E_INVALIDARG;
     *reader = nullptr;
-    const MetadataTable* table = source_->Metadata();
+    const MetadataTable* table = m_source->Metadata();
     if (!table)
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
     *reader = new (std::nothrow) MetadataQueryReader(*table);

@@ -2,16 +2,18 @@
 #pragma once
 
 #include "wic/FrameSource.h"
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 #include <memory>
 #include <mutex>
 
 namespace sw::wic {
 
-class FrameDecode final : public WicObject<IWICBitmapFrameDecode, IWICBitmapSource, IUnknown> {
+class FrameDecode final : public ComObject<IWICBitmapFrameDecode, IWICBitmapSource, IUnknown> {
   public:
-    explicit FrameDecode(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
+    explicit FrameDecode(std::unique_ptr<FrameSource> source) : m_source(std::move(source)) {}
 
     // IWICBitmapSource
     HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
@@ -27,9 +29,9 @@ class FrameDecode final : public WicObject<IWICBitmapFrameDecode, IWICBitmapSour
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override;
 
   private:
-    std::unique_ptr<FrameSource> source_;
-    std::mutex mutex_;
-    std::vector<BYTE> scratch_;
+    std::unique_ptr<FrameSource> m_source;
+    std::mutex m_mutex;
+    std::vector<BYTE> m_scratch;
 };
 
 }  // namespace sw::wic

@@ -20,37 +20,37 @@ HRESULT FrameSource::SetInfo(UINT width, UINT height, const GUID& format) {
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     if (rowBytes > UINT32_MAX)
         return WINCODEC_ERR_VALUEOVERFLOW;
-    info_ = {width, height, format};
-    rowBytes_ = static_cast<UINT>(rowBytes);
+    m_info = {width, height, format};
+    m_rowBytes = static_cast<UINT>(rowBytes);
     return S_OK;
 }
 
 HRESULT SequentialFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT stride) {
-    if (!started_ || first < next_) {
-        failure_ = Restart();
-        next_ = 0;
-        started_ = true;
+    if (!m_started || first < m_next) {
+        m_failure = Restart();
+        m_next = 0;
+        m_started = true;
     }
-    if (FAILED(failure_))
-        return failure_;
-    if (next_ < first && skipped_.size() < RowBytes()) {
+    if (FAILED(m_failure))
+        return m_failure;
+    if (m_next < first && m_skipped.size() < RowBytes()) {
         try {
-            skipped_.resize(RowBytes());
+            m_skipped.resize(RowBytes());
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
     }
-    while (next_ < first) {
-        failure_ = DecodeNextRow(skipped_.data());
-        if (FAILED(failure_))
-            return failure_;
-        ++next_;
+    while (m_next < first) {
+        m_failure = DecodeNextRow(m_skipped.data());
+        if (FAILED(m_failure))
+            return m_failure;
+        ++m_next;
     }
     for (UINT i = 0; i < count; ++i) {
-        failure_ = DecodeNextRow(out + size_t(i) * stride);
-        if (FAILED(failure_))
-            return failure_;
-        ++next_;
+        m_failure = DecodeNextRow(out + size_t(i) * stride);
+        if (FAILED(m_failure))
+            return m_failure;
+        ++m_next;
     }
     return S_OK;
 }
@@ -60,24 +60,24 @@ void CachedFrameSource::Free::operator()(BYTE* p) const {
 }
 
 HRESULT CachedFrameSource::ReadRows(UINT first, UINT count, BYTE* out, UINT stride) {
-    if (result_ == S_FALSE) {
+    if (m_result == S_FALSE) {
         // Zeroed pages are only made real as the decoder writes them, so a hostile size claim with
         // little data behind it costs address space, not memory. A claim beyond any picture the loader
         // can take (16384 x 16384 at 16 bytes a pixel, with room for scaling down) is refused outright.
         constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 33;
         if (uint64_t(RowBytes()) * Info().height > kMaxDecodedBytes) {
-            result_ = E_OUTOFMEMORY;
-            return result_;
+            m_result = E_OUTOFMEMORY;
+            return m_result;
         }
-        pixels_.reset(static_cast<BYTE*>(std::calloc(size_t(RowBytes()) * Info().height, 1)));
-        result_ = pixels_ ? DecodeAll(pixels_.get()) : E_OUTOFMEMORY;
-        if (FAILED(result_))
-            pixels_.reset();
+        m_pixels.reset(static_cast<BYTE*>(std::calloc(size_t(RowBytes()) * Info().height, 1)));
+        m_result = m_pixels ? DecodeAll(m_pixels.get()) : E_OUTOFMEMORY;
+        if (FAILED(m_result))
+            m_pixels.reset();
     }
-    if (FAILED(result_))
-        return result_;
+    if (FAILED(m_result))
+        return m_result;
     for (UINT i = 0; i < count; ++i)
-        std::memcpy(out + size_t(i) * stride, pixels_.get() + size_t(first + i) * RowBytes(), RowBytes());
+        std::memcpy(out + size_t(i) * stride, m_pixels.get() + size_t(first + i) * RowBytes(), RowBytes());
     return S_OK;
 }
 

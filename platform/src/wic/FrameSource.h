@@ -9,6 +9,7 @@
 #include <wincodec.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sw::wic {
@@ -22,8 +23,8 @@ struct FrameInfo {
 class FrameSource {
   public:
     virtual ~FrameSource() = default;
-    const FrameInfo& Info() const { return info_; }
-    UINT RowBytes() const { return rowBytes_; }
+    const FrameInfo& Info() const { return m_info; }
+    UINT RowBytes() const { return m_rowBytes; }
 
     // Whole rows `first` .. `first + count - 1` into `out`, rows `stride` bytes apart.
     virtual HRESULT ReadRows(UINT first, UINT count, BYTE* out, UINT stride) = 0;
@@ -37,8 +38,8 @@ class FrameSource {
     HRESULT SetInfo(UINT width, UINT height, const GUID& format);
 
   private:
-    FrameInfo info_;
-    UINT rowBytes_ = 0;
+    FrameInfo m_info;
+    UINT m_rowBytes = 0;
 };
 
 class SequentialFrameSource : public FrameSource {
@@ -51,10 +52,10 @@ class SequentialFrameSource : public FrameSource {
     virtual HRESULT DecodeNextRow(BYTE* row) = 0;
 
   private:
-    UINT next_ = 0;
-    bool started_ = false;
-    HRESULT failure_ = S_OK;
-    std::vector<BYTE> skipped_;
+    UINT m_next = 0;
+    bool m_started = false;
+    HRESULT m_failure = S_OK;
+    std::vector<BYTE> m_skipped;
 };
 
 class CachedFrameSource : public FrameSource {
@@ -69,8 +70,19 @@ class CachedFrameSource : public FrameSource {
     struct Free {
         void operator()(BYTE* p) const;
     };
-    std::unique_ptr<BYTE, Free> pixels_;
-    HRESULT result_ = S_FALSE;  // S_FALSE until decoded
+    std::unique_ptr<BYTE, Free> m_pixels;
+    HRESULT m_result = S_FALSE;  // S_FALSE until decoded
 };
+
+// Makes a Frame from `args` and runs its Init; `frame` receives it only when Init succeeds, so a
+// frame whose header does not add up never reaches a caller.
+template <typename Frame, typename... Args>
+HRESULT MakeFrame(std::unique_ptr<FrameSource>* frame, Args&&... args) {
+    auto made = std::make_unique<Frame>(std::forward<Args>(args)...);
+    const HRESULT hr = made->Init();
+    if (SUCCEEDED(hr))
+        *frame = std::move(made);
+    return hr;
+}
 
 }  // namespace sw::wic

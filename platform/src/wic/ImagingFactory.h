@@ -3,11 +3,13 @@
 // Created through CoCreateInstance with either factory class id.
 #pragma once
 
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 namespace sw::wic {
 
-class ImagingFactory final : public WicObject<IWICImagingFactory2, IWICImagingFactory, IUnknown> {
+class ImagingFactory final : public ComObject<IWICImagingFactory2, IWICImagingFactory, IUnknown> {
   public:
     HRESULT STDMETHODCALLTYPE CreateDecoderFromFilename(LPCWSTR fileName, const GUID* vendor, DWORD access,
                                                         WICDecodeOptions options,

@@ -12,50 +12,50 @@ namespace {
 
 // IWICBitmapLock: a window on the bitmap's memory. Locks are not exclusive here: nothing in the
 // platform writes through one while another is held.
-class BitmapLock final : public WicObject<IWICBitmapLock, IUnknown> {
+class BitmapLock final : public ComObject<IWICBitmapLock, IUnknown> {
   public:
     BitmapLock(IWICBitmap* owner, BYTE* data, UINT size, UINT width, UINT height, UINT stride,
                const GUID& format)
-        : owner_(owner),
-          data_(data),
-          size_(size),
-          width_(width),
-          height_(height),
-          stride_(stride),
-          format_(format) {
-        owner_->AddRef();
+        : m_owner(owner),
+          m_data(data),
+          m_size(size),
+          m_width(width),
+          m_height(height),
+          m_stride(stride),
+          m_format(format) {
+        m_owner->AddRef();
     }
     HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
         if (!width || !height)
             return E_INVALIDARG;
-        *width = width_, *height = height_;
+        *width = m_width, *height = m_height;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetStride(UINT* stride) override {
         if (!stride)
             return E_INVALIDARG;
-        *stride = stride_;
+        *stride = m_stride;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDataPointer(UINT* size, WICInProcPointer* data) override {
         if (!size || !data)
             return E_INVALIDARG;
-        *size = size_, *data = data_;
+        *size = m_size, *data = m_data;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
         if (!format)
             return E_INVALIDARG;
-        *format = format_;
+        *format = m_format;
         return S_OK;
     }
 
   private:
-    ~BitmapLock() override { owner_->Release(); }
-    IWICBitmap* owner_;
-    BYTE* data_;
-    UINT size_, width_, height_, stride_;
-    GUID format_;
+    ~BitmapLock() override { m_owner->Release(); }
+    IWICBitmap* m_owner;
+    BYTE* m_data;
+    UINT m_size, m_width, m_height, m_stride;
+    GUID m_format;
 };
 
 }  // namespace
@@ -85,18 +85,18 @@ HRESULT MemoryBitmap::Create(UINT width, UINT height, const GUID& format, UINT s
     if (!made)
         return E_OUTOFMEMORY;
     try {
-        made->pixels_.assign(size_t(stride) * height, 0);
+        made->m_pixels.assign(size_t(stride) * height, 0);
     } catch (const std::bad_alloc&) {
         made->Release();
         return E_OUTOFMEMORY;
     }
     if (pixels) {
         for (UINT y = 0; y < height; ++y)
-            std::memcpy(made->pixels_.data() + size_t(y) * stride, pixels + size_t(y) * stride, rowBytes);
+            std::memcpy(made->m_pixels.data() + size_t(y) * stride, pixels + size_t(y) * stride, rowBytes);
     }
-    made->width_ = width, made->height_ = height, made->stride_ = stride;
-    made->bitsPerPixel_ = desc->bitsPerPixel;
-    made->format_ = format;
+    made->m_width = width, made->m_height = height, made->m_stride = stride;
+    made->m_bitsPerPixel = desc->bitsPerPixel;
+    made->m_format = format;
     *bitmap = made;
     return S_OK;
 }
@@ -104,43 +104,43 @@ HRESULT MemoryBitmap::Create(UINT width, UINT height, const GUID& format, UINT s
 HRESULT MemoryBitmap::GetSize(UINT* width, UINT* height) {
     if (!width || !height)
         return E_INVALIDARG;
-    *width = width_, *height = height_;
+    *width = m_width, *height = m_height;
     return S_OK;
 }
 
 HRESULT MemoryBitmap::GetPixelFormat(WICPixelFormatGUID* format) {
     if (!format)
         return E_INVALIDARG;
-    *format = format_;
+    *format = m_format;
     return S_OK;
 }
 
 HRESULT MemoryBitmap::GetResolution(double* dpiX, double* dpiY) {
     if (!dpiX || !dpiY)
         return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    *dpiX = dpiX_, *dpiY = dpiY_;
+    std::lock_guard lock(m_mutex);
+    *dpiX = m_dpiX, *dpiY = m_dpiY;
     return S_OK;
 }
 
 HRESULT MemoryBitmap::CopyPalette(IWICPalette* palette) {
     if (!palette)
         return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!hasPalette_)
+    std::lock_guard lock(m_mutex);
+    if (!m_hasPalette)
         return WINCODEC_ERR_PALETTEUNAVAILABLE;
-    return palette->InitializeCustom(palette_.data(), static_cast<UINT>(palette_.size()));
+    return palette->InitializeCustom(m_palette.data(), static_cast<UINT>(m_palette.size()));
 }
 
 HRESULT MemoryBitmap::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSize, BYTE* buffer) {
     CopyRequest request;
-    HRESULT hr = CheckCopyPixels(width_, height_, format_, rect, stride, bufferSize, buffer, &request);
+    HRESULT hr = CheckCopyPixels(m_width, m_height, m_format, rect, stride, bufferSize, buffer, &request);
     if (FAILED(hr))
         return hr;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     for (INT y = 0; y < request.rect.Height; ++y) {
-        CopyPixelBits(pixels_.data() + size_t(request.rect.Y + y) * stride_, request.rect.X,
-                      request.rect.Width, bitsPerPixel_, request.buffer + size_t(y) * request.stride);
+        CopyPixelBits(m_pixels.data() + size_t(request.rect.Y + y) * m_stride, request.rect.X,
+                      request.rect.Width, m_bitsPerPixel, request.buffer + size_t(y) * request.stride);
     }
     return S_OK;
 }
@@ -149,19 +149,20 @@ HRESULT MemoryBitmap::Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lo
     if (!lock || !(flags & (WICBitmapLockRead | WICBitmapLockWrite)))
         return E_INVALIDARG;
     *lock = nullptr;
-    WICRect r = {0, 0, INT(width_), INT(height_)};
+    WICRect r = {0, 0, INT(m_width), INT(m_height)};
     if (rect)
         r = *rect;
-    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || uint64_t(r.X) + r.Width > width_ ||
-        uint64_t(r.Y) + r.Height > height_)
+    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || uint64_t(r.X) + r.Width > m_width ||
+        uint64_t(r.Y) + r.Height > m_height)
         return E_INVALIDARG;
     // The window must start on a whole byte.
-    if ((uint64_t(r.X) * bitsPerPixel_) % 8)
+    if ((uint64_t(r.X) * m_bitsPerPixel) % 8)
         return E_INVALIDARG;
-    BYTE* data = pixels_.data() + size_t(r.Y) * stride_ + uint64_t(r.X) * bitsPerPixel_ / 8;
+    BYTE* data = m_pixels.data() + size_t(r.Y) * m_stride + uint64_t(r.X) * m_bitsPerPixel / 8;
     const UINT size =
-        static_cast<UINT>(uint64_t(stride_) * (r.Height - 1) + RowBytes(format_, UINT(r.Width)));
-    *lock = new (std::nothrow) BitmapLock(this, data, size, UINT(r.Width), UINT(r.Height), stride_, format_);
+        static_cast<UINT>(uint64_t(m_stride) * (r.Height - 1) + RowBytes(m_format, UINT(r.Width)));
+    *lock =
+        new (std::nothrow) BitmapLock(this, data, size, UINT(r.Width), UINT(r.Height), m_stride, m_format);
     return *lock ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -172,15 +173,15 @@ HRESULT MemoryBitmap::SetPalette(IWICPalette* palette) {
     HRESULT hr = PaletteColors(palette, &colors);
     if (FAILED(hr))
         return hr;
-    std::lock_guard lock(mutex_);
-    palette_ = std::move(colors);
-    hasPalette_ = true;
+    std::lock_guard lock(m_mutex);
+    m_palette = std::move(colors);
+    m_hasPalette = true;
     return S_OK;
 }
 
 HRESULT MemoryBitmap::SetResolution(double dpiX, double dpiY) {
-    std::lock_guard lock(mutex_);
-    dpiX_ = dpiX, dpiY_ = dpiY;
+    std::lock_guard lock(m_mutex);
+    m_dpiX = dpiX, m_dpiY = dpiY;
     return S_OK;
 }
 

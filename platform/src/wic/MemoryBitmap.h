@@ -2,14 +2,16 @@
 // (CreateBitmap): a source of any format and size for converters and scalers.
 #pragma once
 
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 #include <mutex>
 #include <vector>
 
 namespace sw::wic {
 
-class MemoryBitmap final : public WicObject<IWICBitmap, IWICBitmapSource, IUnknown> {
+class MemoryBitmap final : public ComObject<IWICBitmap, IWICBitmapSource, IUnknown> {
   public:
     // `pixels` null makes a zero-filled bitmap.
     static HRESULT Create(UINT width, UINT height, const GUID& format, UINT stride, UINT bufferSize,
@@ -28,13 +30,13 @@ class MemoryBitmap final : public WicObject<IWICBitmap, IWICBitmapSource, IUnkno
     HRESULT STDMETHODCALLTYPE SetResolution(double dpiX, double dpiY) override;
 
   private:
-    std::mutex mutex_;
-    UINT width_ = 0, height_ = 0, stride_ = 0, bitsPerPixel_ = 0;
-    GUID format_ = GUID_WICPixelFormatUndefined;
-    std::vector<BYTE> pixels_;
-    std::vector<WICColor> palette_;
-    bool hasPalette_ = false;
-    double dpiX_ = 96.0, dpiY_ = 96.0;
+    std::mutex m_mutex;
+    UINT m_width = 0, m_height = 0, m_stride = 0, m_bitsPerPixel = 0;
+    GUID m_format = GUID_WICPixelFormatUndefined;
+    std::vector<BYTE> m_pixels;
+    std::vector<WICColor> m_palette;
+    bool m_hasPalette = false;
+    double m_dpiX = 96.0, m_dpiY = 96.0;
 };
 
 }  // namespace sw::wic

@@ -21,7 +21,7 @@ bool SameName(const std::wstring& a, const wchar_t* b) {
 HRESULT MetadataQueryReader::GetContainerFormat(GUID* format) {
     if (!format)
         return E_INVALIDARG;
-    *format = table_.container;
+    *format = m_table.container;
     return S_OK;
 }
 
@@ -44,7 +44,7 @@ HRESULT MetadataQueryReader::GetMetadataByName(LPCWSTR name, PROPVARIANT* value)
         return E_INVALIDARG;
     if (value)
         PropVariantInit(value);
-    for (const auto& [itemName, item] : table_.items) {
+    for (const auto& [itemName, item] : m_table.items) {
         if (!SameName(itemName, name))
             continue;
         if (!value)

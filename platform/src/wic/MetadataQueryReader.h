@@ -3,13 +3,15 @@
 #pragma once
 
 #include "wic/Metadata.h"
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 namespace sw::wic {
 
-class MetadataQueryReader final : public WicObject<IWICMetadataQueryReader, IUnknown> {
+class MetadataQueryReader final : public ComObject<IWICMetadataQueryReader, IUnknown> {
   public:
-    explicit MetadataQueryReader(MetadataTable table) : table_(std::move(table)) {}
+    explicit MetadataQueryReader(MetadataTable table) : m_table(std::move(table)) {}
 
     HRESULT STDMETHODCALLTYPE GetContainerFormat(GUID* format) override;
     HRESULT STDMETHODCALLTYPE GetLocation(UINT maxLength, WCHAR* namespaceName, UINT* actualLength) override;
@@ -17,7 +19,7 @@ class MetadataQueryReader final : public WicObject<IWICMetadataQueryReader, IUnk
     HRESULT STDMETHODCALLTYPE GetEnumerator(IEnumString** names) override;
 
   private:
-    MetadataTable table_;
+    MetadataTable m_table;
 };
 
 }  // namespace sw::wic

@@ -21,8 +21,8 @@ std::vector<WICColor> GrayRamp(UINT count) {
 }  // namespace
 
 void Palette::SetColors(std::vector<WICColor> colors, WICBitmapPaletteType type) {
-    colors_ = std::move(colors);
-    type_ = type;
+    m_colors = std::move(colors);
+    m_type = type;
 }
 
 HRESULT Palette::InitializePredefined(WICBitmapPaletteType type, BOOL addTransparent) {
@@ -83,22 +83,22 @@ HRESULT Palette::InitializeFromPalette(IWICPalette* palette) {
 HRESULT Palette::GetType(WICBitmapPaletteType* type) {
     if (!type)
         return E_INVALIDARG;
-    *type = type_;
+    *type = m_type;
     return S_OK;
 }
 
 HRESULT Palette::GetColorCount(UINT* count) {
     if (!count)
         return E_INVALIDARG;
-    *count = static_cast<UINT>(colors_.size());
+    *count = static_cast<UINT>(m_colors.size());
     return S_OK;
 }
 
 HRESULT Palette::GetColors(UINT count, WICColor* colors, UINT* actual) {
     if (!colors || !actual)
         return E_INVALIDARG;
-    const UINT n = std::min<UINT>(count, static_cast<UINT>(colors_.size()));
-    std::copy_n(colors_.begin(), n, colors);
+    const UINT n = std::min<UINT>(count, static_cast<UINT>(m_colors.size()));
+    std::copy_n(m_colors.begin(), n, colors);
     *actual = n;
     return S_OK;
 }
@@ -106,14 +106,14 @@ HRESULT Palette::GetColors(UINT count, WICColor* colors, UINT* actual) {
 HRESULT Palette::IsBlackWhite(BOOL* result) {
     if (!result)
         return E_INVALIDARG;
-    *result = type_ == WICBitmapPaletteTypeFixedBW;
+    *result = m_type == WICBitmapPaletteTypeFixedBW;
     return S_OK;
 }
 
 HRESULT Palette::IsGrayscale(BOOL* result) {
     if (!result)
         return E_INVALIDARG;
-    *result = std::all_of(colors_.begin(), colors_.end(), [](WICColor c) {
+    *result = std::all_of(m_colors.begin(), m_colors.end(), [](WICColor c) {
         return ((c >> 16) & 0xFF) == ((c >> 8) & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF);
     });
     return S_OK;
@@ -122,7 +122,7 @@ HRESULT Palette::IsGrayscale(BOOL* result) {
 HRESULT Palette::HasAlpha(BOOL* result) {
     if (!result)
         return E_INVALIDARG;
-    *result = std::any_of(colors_.begin(), colors_.end(), [](WICColor c) { return (c >> 24) != 0xFF; });
+    *result = std::any_of(m_colors.begin(), m_colors.end(), [](WICColor c) { return (c >> 24) != 0xFF; });
     return S_OK;
 }
 

@@ -1,15 +1,17 @@
 // IWICPalette: a list of colours (0xAARRGGBB) and the type it was made as.
 #pragma once
 
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 #include <vector>
 
 namespace sw::wic {
 
-class Palette final : public WicObject<IWICPalette, IUnknown> {
+class Palette final : public ComObject<IWICPalette, IUnknown> {
   public:
-    const std::vector<WICColor>& Colors() const { return colors_; }
+    const std::vector<WICColor>& Colors() const { return m_colors; }
     void SetColors(std::vector<WICColor> colors, WICBitmapPaletteType type);
 
     HRESULT STDMETHODCALLTYPE InitializePredefined(WICBitmapPaletteType type, BOOL addTransparent) override;
@@ -25,8 +27,8 @@ class Palette final : public WicObject<IWICPalette, IUnknown> {
     HRESULT STDMETHODCALLTYPE HasAlpha(BOOL* result) override;
 
   private:
-    std::vector<WICColor> colors_;
-    WICBitmapPaletteType type_ = WICBitmapPaletteTypeCustom;
+    std::vector<WICColor> m_colors;
+    WICBitmapPaletteType m_type = WICBitmapPaletteTypeCustom;
 };
 
 // The colours of any IWICPalette (ours or not).

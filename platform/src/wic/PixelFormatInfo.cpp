@@ -34,7 +34,7 @@ HRESULT PixelFormatInfo::GetComponentType(WICComponentType* type) {
 HRESULT PixelFormatInfo::GetCLSID(CLSID* clsid) {
     if (!clsid)
         return E_INVALIDARG;
-    *clsid = *desc_.guid;
+    *clsid = *m_desc.guid;
     return S_OK;
 }
 
@@ -65,13 +65,13 @@ HRESULT PixelFormatInfo::GetSpecVersion(UINT size, WCHAR* version, UINT* actual)
 }
 
 HRESULT PixelFormatInfo::GetFriendlyName(UINT size, WCHAR* name, UINT* actual) {
-    return CopyString(desc_.name, size, name, actual);
+    return CopyString(m_desc.name, size, name, actual);
 }
 
 HRESULT PixelFormatInfo::GetFormatGUID(GUID* format) {
     if (!format)
         return E_INVALIDARG;
-    *format = *desc_.guid;
+    *format = *m_desc.guid;
     return S_OK;
 }
 
@@ -85,14 +85,14 @@ HRESULT PixelFormatInfo::GetColorContext(IWICColorContext** context) {
 HRESULT PixelFormatInfo::GetBitsPerPixel(UINT* bitsPerPixel) {
     if (!bitsPerPixel)
         return E_INVALIDARG;
-    *bitsPerPixel = desc_.bitsPerPixel;
+    *bitsPerPixel = m_desc.bitsPerPixel;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetChannelCount(UINT* channels) {
     if (!channels)
         return E_INVALIDARG;
-    *channels = desc_.channels;
+    *channels = m_desc.channels;
     return S_OK;
 }
 
@@ -106,14 +106,14 @@ HRESULT PixelFormatInfo::GetChannelMask(UINT, UINT, BYTE*, UINT* actual) {
 HRESULT PixelFormatInfo::SupportsTransparency(BOOL* supports) {
     if (!supports)
         return E_INVALIDARG;
-    *supports = desc_.transparency ? TRUE : FALSE;
+    *supports = m_desc.transparency ? TRUE : FALSE;
     return S_OK;
 }
 
 HRESULT PixelFormatInfo::GetNumericRepresentation(WICPixelFormatNumericRepresentation* numeric) {
     if (!numeric)
         return E_INVALIDARG;
-    *numeric = desc_.numeric;
+    *numeric = m_desc.numeric;
     return S_OK;
 }
 

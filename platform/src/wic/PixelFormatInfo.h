@@ -2,14 +2,16 @@
 #pragma once
 
 #include "wic/PixelFormatTable.h"
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 namespace sw::wic {
 
 class PixelFormatInfo final
-    : public WicObject<IWICPixelFormatInfo2, IWICPixelFormatInfo, IWICComponentInfo, IUnknown> {
+    : public ComObject<IWICPixelFormatInfo2, IWICPixelFormatInfo, IWICComponentInfo, IUnknown> {
   public:
-    explicit PixelFormatInfo(const PixelFormatDesc& desc) : desc_(desc) {}
+    explicit PixelFormatInfo(const PixelFormatDesc& desc) : m_desc(desc) {}
 
     // IWICComponentInfo
     HRESULT STDMETHODCALLTYPE GetComponentType(WICComponentType* type) override;
@@ -31,7 +33,7 @@ class PixelFormatInfo final
     HRESULT STDMETHODCALLTYPE GetNumericRepresentation(WICPixelFormatNumericRepresentation* numeric) override;
 
   private:
-    const PixelFormatDesc& desc_;
+    const PixelFormatDesc& m_desc;
 };
 
 }  // namespace sw::wic

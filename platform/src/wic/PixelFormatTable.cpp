@@ -83,4 +83,19 @@ uint64_t RowBytes(const GUID& format, uint64_t width) {
     return desc ? (width * desc->bitsPerPixel + 7) / 8 : 0;
 }
 
+const GUID* IndexedFormat(UINT bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+            return &GUID_WICPixelFormat1bppIndexed;
+        case 2:
+            return &GUID_WICPixelFormat2bppIndexed;
+        case 4:
+            return &GUID_WICPixelFormat4bppIndexed;
+        case 8:
+            return &GUID_WICPixelFormat8bppIndexed;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace sw::wic

@@ -22,4 +22,7 @@ const PixelFormatDesc* FindPixelFormat(const GUID& format);
 // that callers can test the result against their own limits.
 uint64_t RowBytes(const GUID& format, uint64_t width);
 
+// The indexed format of `bitsPerPixel` (1, 2, 4 or 8); null for any other count.
+const GUID* IndexedFormat(UINT bitsPerPixel);
+
 }  // namespace sw::wic

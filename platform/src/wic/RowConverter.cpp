@@ -26,22 +26,22 @@ bool RowConverter::CanConvert(const GUID& source, const GUID& destination) {
 HRESULT RowConverter::Init(const GUID& source, const GUID& destination, std::vector<WICColor> palette) {
     if (!CanConvert(source, destination))
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    same_ = source == destination;
-    sourceBits_ = FindPixelFormat(source)->bitsPerPixel;
-    destinationBits_ = FindPixelFormat(destination)->bitsPerPixel;
-    kernel_ = FindRowKernel(source, destination);
-    from_ = FindPixelCodec(source);
-    to_ = FindPixelCodec(destination);
-    palette_ = std::move(palette);
-    floats_.resize(size_t(kChunk) * 4);
+    m_same = source == destination;
+    m_sourceBits = FindPixelFormat(source)->bitsPerPixel;
+    m_destinationBits = FindPixelFormat(destination)->bitsPerPixel;
+    m_kernel = FindRowKernel(source, destination);
+    m_from = FindPixelCodec(source);
+    m_to = FindPixelCodec(destination);
+    m_palette = std::move(palette);
+    m_floats.resize(size_t(kChunk) * 4);
     return S_OK;
 }
 
 void RowConverter::Convert(const BYTE* source, BYTE* destination, UINT count) {
-    if (same_) {
-        std::memcpy(destination, source, (uint64_t(count) * sourceBits_ + 7) / 8);
-    } else if (kernel_) {
-        kernel_(source, destination, count, palette_.data(), static_cast<UINT>(palette_.size()));
+    if (m_same) {
+        std::memcpy(destination, source, (uint64_t(count) * m_sourceBits + 7) / 8);
+    } else if (m_kernel) {
+        m_kernel(source, destination, count, m_palette.data(), static_cast<UINT>(m_palette.size()));
     } else {
         ConvertThroughFloat(source, destination, count);
     }
@@ -52,9 +52,9 @@ void RowConverter::ConvertThroughFloat(const BYTE* source, BYTE* destination, UI
     // pixels of any format are a whole number of bytes.
     for (UINT done = 0; done < count; done += kChunk) {
         const UINT n = std::min(kChunk, count - done);
-        from_->unpack(source + uint64_t(done) * sourceBits_ / 8, n, palette_.data(),
-                      static_cast<UINT>(palette_.size()), floats_.data());
-        to_->pack(floats_.data(), n, destination + uint64_t(done) * destinationBits_ / 8);
+        m_from->unpack(source + uint64_t(done) * m_sourceBits / 8, n, m_palette.data(),
+                       static_cast<UINT>(m_palette.size()), m_floats.data());
+        m_to->pack(m_floats.data(), n, destination + uint64_t(done) * m_destinationBits / 8);
     }
 }
 

@@ -21,14 +21,14 @@ class RowConverter {
     void ConvertThroughFloat(const BYTE* source, BYTE* destination, UINT count);
 
   private:
-    bool same_ = false;
-    UINT sourceBits_ = 0;
-    UINT destinationBits_ = 0;
-    RowKernel kernel_ = nullptr;
-    const PixelCodec* from_ = nullptr;
-    const PixelCodec* to_ = nullptr;
-    std::vector<WICColor> palette_;
-    std::vector<float> floats_;
+    bool m_same = false;
+    UINT m_sourceBits = 0;
+    UINT m_destinationBits = 0;
+    RowKernel m_kernel = nullptr;
+    const PixelCodec* m_from = nullptr;
+    const PixelCodec* m_to = nullptr;
+    std::vector<WICColor> m_palette;
+    std::vector<float> m_floats;
 };
 
 }  // namespace sw::wic

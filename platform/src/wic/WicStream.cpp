@@ -14,32 +14,32 @@ std::shared_ptr<const ByteBlock> WicStream::BytesOf(IStream* stream) {
     auto* ours = dynamic_cast<WicStream*>(wic);
     std::shared_ptr<const ByteBlock> bytes;
     if (ours) {
-        std::lock_guard lock(ours->mutex_);
-        bytes = ours->bytes_;
+        std::lock_guard lock(ours->m_mutex);
+        bytes = ours->m_bytes;
     }
     wic->Release();
     return bytes;
 }
 
 HRESULT WicStream::Attach(std::shared_ptr<const ByteBlock> bytes) {
-    std::lock_guard lock(mutex_);
-    if (bytes_)
+    std::lock_guard lock(m_mutex);
+    if (m_bytes)
         return WINCODEC_ERR_WRONGSTATE;
-    bytes_ = std::move(bytes);
-    position_ = 0;
+    m_bytes = std::move(bytes);
+    m_position = 0;
     return S_OK;
 }
 
 HRESULT WicStream::Read(void* data, ULONG size, ULONG* read) {
     if (!data)
         return STG_E_INVALIDPOINTER;
-    std::lock_guard lock(mutex_);
-    if (!bytes_)
+    std::lock_guard lock(m_mutex);
+    if (!m_bytes)
         return WINCODEC_ERR_NOTINITIALIZED;
-    const uint64_t left = position_ < bytes_->Size() ? bytes_->Size() - position_ : 0;
+    const uint64_t left = m_position < m_bytes->Size() ? m_bytes->Size() - m_position : 0;
     const ULONG n = static_cast<ULONG>(std::min<uint64_t>(size, left));
-    std::memcpy(data, bytes_->Data() + position_, n);
-    position_ += n;
+    std::memcpy(data, m_bytes->Data() + m_position, n);
+    m_position += n;
     if (read)
         *read = n;
     return n == size ? S_OK : S_FALSE;
@@ -52,8 +52,8 @@ HRESULT WicStream::Write(const void*, ULONG, ULONG* written) {
 }
 
 HRESULT WicStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) {
-    std::lock_guard lock(mutex_);
-    if (!bytes_)
+    std::lock_guard lock(m_mutex);
+    if (!m_bytes)
         return WINCODEC_ERR_NOTINITIALIZED;
     int64_t base = 0;
     switch (origin) {
@@ -61,10 +61,10 @@ HRESULT WicStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
             base = 0;
             break;
         case STREAM_SEEK_CUR:
-            base = static_cast<int64_t>(position_);
+            base = static_cast<int64_t>(m_position);
             break;
         case STREAM_SEEK_END:
-            base = static_cast<int64_t>(bytes_->Size());
+            base = static_cast<int64_t>(m_bytes->Size());
             break;
         default:
             return STG_E_INVALIDFUNCTION;
@@ -72,9 +72,9 @@ HRESULT WicStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
     const int64_t target = base + move.QuadPart;
     if (target < 0)
         return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<uint64_t>(target);
+    m_position = static_cast<uint64_t>(target);
     if (newPosition)
-        newPosition->QuadPart = position_;
+        newPosition->QuadPart = m_position;
     return S_OK;
 }
 
@@ -106,12 +106,12 @@ HRESULT WicStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) {
 HRESULT WicStream::Stat(STATSTG* stat, DWORD) {
     if (!stat)
         return STG_E_INVALIDPOINTER;
-    std::lock_guard lock(mutex_);
-    if (!bytes_)
+    std::lock_guard lock(m_mutex);
+    if (!m_bytes)
         return WINCODEC_ERR_NOTINITIALIZED;
     std::memset(stat, 0, sizeof *stat);
     stat->type = STGTY_STREAM;
-    stat->cbSize.QuadPart = bytes_->Size();
+    stat->cbSize.QuadPart = m_bytes->Size();
     return S_OK;
 }
 

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "wic/ByteBlock.h"
-#include "wic/WicObject.h"
+#include "com/ComObject.h"
+
+#include <wincodec.h>
 
 #include <mutex>
 
 namespace sw::wic {
 
-class WicStream final : public WicObject<IWICStream, IStream, ISequentialStream, IUnknown> {
+class WicStream final : public ComObject<IWICStream, IStream, ISequentialStream, IUnknown> {
   public:
     // The bytes behind our own stream, or null for a stream of another kind or one not initialised.
     static std::shared_ptr<const ByteBlock> BytesOf(IStream* stream);
@@ -38,9 +40,9 @@ class WicStream final : public WicObject<IWICStream, IStream, ISequentialStream,
   private:
     HRESULT Attach(std::shared_ptr<const ByteBlock> bytes);
 
-    std::mutex mutex_;
-    std::shared_ptr<const ByteBlock> bytes_;
-    uint64_t position_ = 0;
+    std::mutex m_mutex;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    uint64_t m_position = 0;
 };
 
 }  // namespace sw::wic

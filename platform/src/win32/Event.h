@@ -10,7 +10,7 @@ namespace sw {
 
 class Event : public KernelObject {
   public:
-    Event(bool manualReset, bool initialState) : manualReset_(manualReset), signalled_(initialState) {}
+    Event(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signalled(initialState) {}
 
     void Set();
     void Reset();
@@ -18,10 +18,10 @@ class Event : public KernelObject {
     DWORD Wait(DWORD milliseconds) override;
 
   private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const bool manualReset_;
-    bool signalled_;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const bool m_manualReset;
+    bool m_signalled;
 };
 
 }  // namespace sw

@@ -12,36 +12,36 @@ namespace {
 class HandleTable {
   public:
     HANDLE Insert(std::shared_ptr<KernelObject> object) {
-        std::lock_guard lock(mutex_);
-        nextValue_ += 4;
-        objects_.emplace(nextValue_, std::move(object));
-        return reinterpret_cast<HANDLE>(nextValue_);
+        std::lock_guard lock(m_mutex);
+        m_nextValue += 4;
+        m_objects.emplace(m_nextValue, std::move(object));
+        return reinterpret_cast<HANDLE>(m_nextValue);
     }
 
     std::shared_ptr<KernelObject> Lookup(HANDLE handle) {
-        std::lock_guard lock(mutex_);
-        auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
-        return it == objects_.end() ? nullptr : it->second;
+        std::lock_guard lock(m_mutex);
+        auto it = m_objects.find(reinterpret_cast<uintptr_t>(handle));
+        return it == m_objects.end() ? nullptr : it->second;
     }
 
     // The object is released outside the lock: its destructor may itself use the table.
     bool Remove(HANDLE handle) {
         std::shared_ptr<KernelObject> removed;
         {
-            std::lock_guard lock(mutex_);
-            auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
-            if (it == objects_.end())
+            std::lock_guard lock(m_mutex);
+            auto it = m_objects.find(reinterpret_cast<uintptr_t>(handle));
+            if (it == m_objects.end())
                 return false;
             removed = std::move(it->second);
-            objects_.erase(it);
+            m_objects.erase(it);
         }
         return true;
     }
 
   private:
-    std::mutex mutex_;
-    uintptr_t nextValue_ = 0x100;
-    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects_;
+    std::mutex m_mutex;
+    uintptr_t m_nextValue = 0x100;
+    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> m_objects;
 };
 
 // Never destroyed: handles may be closed from static destructors of other libraries.

@@ -16,13 +16,13 @@ namespace {
 
 class OpenedThread : public sw::KernelObject {
   public:
-    OpenedThread(pid_t id, DWORD access) : id_(id), access_(access) {}
-    pid_t Id() const { return id_; }
-    DWORD Access() const { return access_; }
+    OpenedThread(pid_t id, DWORD access) : m_id(id), m_access(access) {}
+    pid_t Id() const { return m_id; }
+    DWORD Access() const { return m_access; }
 
   private:
-    pid_t id_;
-    DWORD access_;
+    pid_t m_id;
+    DWORD m_access;
 };
 
 int CancelSignal() {

@@ -7,12 +7,12 @@ namespace sw {
 
 class ThreadObject : public KernelObject {
   public:
-    void MarkFinished() { finished_.Set(); }
+    void MarkFinished() { m_finished.Set(); }
     bool IsWaitable() const override { return true; }
-    DWORD Wait(DWORD milliseconds) override { return finished_.Wait(milliseconds); }
+    DWORD Wait(DWORD milliseconds) override { return m_finished.Wait(milliseconds); }
 
   private:
-    Event finished_{/*manualReset=*/true, /*initialState=*/false};
+    Event m_finished{/*manualReset=*/true, /*initialState=*/false};
 };
 
 }  // namespace sw

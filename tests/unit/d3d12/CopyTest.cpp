@@ -158,29 +158,29 @@ class Copies : public testing::Test {
         return bytes;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
 };
 
 TEST_F(Copies, TextureRegionWithABoxLandsAtTheOffset) {
     constexpr UINT kW = 37, kH = 19;
     auto source =
-        CreateTexture(device_.Get(), kW, kH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
+        CreateTexture(m_device.Get(), kW, kH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
     auto destination =
-        CreateTexture(device_.Get(), kW, kH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
+        CreateTexture(m_device.Get(), kW, kH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
     const auto a = Pattern(kW, kH, 1);
     const auto b = Pattern(kW, kH, 100);
-    WriteTexture(gpu_, source.Get(), a, D3D12_RESOURCE_STATE_COPY_SOURCE);
-    WriteTexture(gpu_, destination.Get(), b, D3D12_RESOURCE_STATE_COPY_DEST);
+    WriteTexture(m_gpu, source.Get(), a, D3D12_RESOURCE_STATE_COPY_SOURCE);
+    WriteTexture(m_gpu, destination.Get(), b, D3D12_RESOURCE_STATE_COPY_DEST);
     const D3D12_BOX box = {5, 3, 0, 20, 11, 1};
     D3D12_TEXTURE_COPY_LOCATION dst = {destination.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
     D3D12_TEXTURE_COPY_LOCATION src = {source.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
     const size_t mark = LogMark();
-    gpu_.list()->CopyTextureRegion(&dst, 7, 2, 0, &src, &box);
-    Transition(gpu_.list(), destination.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+    m_gpu.list()->CopyTextureRegion(&dst, 7, 2, 0, &src, &box);
+    Transition(m_gpu.list(), destination.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    const auto got = ReadTexture(gpu_, destination.Get());
+    m_gpu.Submit();
+    const auto got = ReadTexture(m_gpu, destination.Get());
     EXPECT_EQ(LogSince(mark), "");
     for (UINT y = 0; y < kH; ++y) {
         for (UINT x = 0; x < kW; ++x) {
@@ -198,20 +198,20 @@ TEST_F(Copies, TextureRegionWithABoxLandsAtTheOffset) {
 TEST_F(Copies, FootprintAtAnOffsetInsideABiggerBuffer) {
     constexpr UINT kW = 9, kH = 5;
     auto texture =
-        CreateTexture(device_.Get(), kW, kH, DXGI_FORMAT_B8G8R8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
+        CreateTexture(m_device.Get(), kW, kH, DXGI_FORMAT_B8G8R8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
     const auto pattern = Pattern(kW, kH, 33);
-    WriteTexture(gpu_, texture.Get(), pattern, D3D12_RESOURCE_STATE_COPY_SOURCE);
+    WriteTexture(m_gpu, texture.Get(), pattern, D3D12_RESOURCE_STATE_COPY_SOURCE);
     const D3D12_RESOURCE_DESC desc = texture->GetDesc();
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
     UINT64 total = 0;
-    device_->GetCopyableFootprints(&desc, 0, 1, 1024, &footprint, nullptr, nullptr, &total);
+    m_device->GetCopyableFootprints(&desc, 0, 1, 1024, &footprint, nullptr, nullptr, &total);
     auto readback =
-        CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_READBACK, 1024 + total, D3D12_RESOURCE_STATE_COPY_DEST);
+        CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_READBACK, 1024 + total, D3D12_RESOURCE_STATE_COPY_DEST);
     D3D12_TEXTURE_COPY_LOCATION dst = {readback.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
     dst.PlacedFootprint = footprint;
     D3D12_TEXTURE_COPY_LOCATION src = {texture.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
-    gpu_.list()->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
-    gpu_.Submit();
+    m_gpu.list()->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
+    m_gpu.Submit();
     uint8_t* mapped = nullptr;
     ASSERT_EQ(readback->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
     EXPECT_EQ(mapped[1023], 0);  // bytes before the footprint untouched
@@ -226,9 +226,9 @@ TEST_F(Copies, FootprintAtAnOffsetInsideABiggerBuffer) {
 
 TEST_F(Copies, MisalignedFootprintIsRefused) {
     auto texture =
-        CreateTexture(device_.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
+        CreateTexture(m_device.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_STATE_COMMON);
     auto upload =
-        CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, 4096, D3D12_RESOURCE_STATE_GENERIC_READ);
+        CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_UPLOAD, 4096, D3D12_RESOURCE_STATE_GENERIC_READ);
     struct Case {
         UINT64 offset;
         UINT rowPitch;
@@ -238,27 +238,28 @@ TEST_F(Copies, MisalignedFootprintIsRefused) {
         D3D12_TEXTURE_COPY_LOCATION src = {upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
         src.PlacedFootprint = {c.offset, {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 1, c.rowPitch}};
         const size_t mark = LogMark();
-        gpu_.list()->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
-        gpu_.Submit();
+        m_gpu.list()->CopyTextureRegion(&dst, 0, 0, 0, &src, nullptr);
+        m_gpu.Submit();
         EXPECT_THAT(LogSince(mark),
                     testing::HasSubstr("offset aligned to 512 and a row pitch aligned to 256"));
     }
 }
 
 TEST_F(Copies, BufferRegionsThroughADefaultBuffer) {
-    auto upload = CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, 64, D3D12_RESOURCE_STATE_GENERIC_READ);
-    auto middle = CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_DEFAULT, 64, D3D12_RESOURCE_STATE_COMMON);
-    auto readback = CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_READBACK, 64, D3D12_RESOURCE_STATE_COPY_DEST);
+    auto upload = CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_UPLOAD, 64, D3D12_RESOURCE_STATE_GENERIC_READ);
+    auto middle = CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_DEFAULT, 64, D3D12_RESOURCE_STATE_COMMON);
+    auto readback =
+        CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_READBACK, 64, D3D12_RESOURCE_STATE_COPY_DEST);
     uint8_t* data = nullptr;
     ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&data)), S_OK);
     for (int i = 0; i < 64; ++i) data[i] = uint8_t(i + 1);
     upload->Unmap(0, nullptr);
     const size_t mark = LogMark();
     // Buffers are promoted out of COMMON by use and decay back after each ExecuteCommandLists.
-    gpu_.list()->CopyBufferRegion(middle.Get(), 8, upload.Get(), 0, 32);
-    gpu_.Submit();
-    gpu_.list()->CopyBufferRegion(readback.Get(), 0, middle.Get(), 0, 64);
-    gpu_.Submit();
+    m_gpu.list()->CopyBufferRegion(middle.Get(), 8, upload.Get(), 0, 32);
+    m_gpu.Submit();
+    m_gpu.list()->CopyBufferRegion(readback.Get(), 0, middle.Get(), 0, 64);
+    m_gpu.Submit();
     EXPECT_EQ(LogSince(mark), "");
     ASSERT_EQ(readback->Map(0, nullptr, reinterpret_cast<void**>(&data)), S_OK);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(data[i], (i >= 8 && i < 40) ? i - 7 : 0) << i;

@@ -17,11 +17,11 @@ using namespace std::chrono_literals;
 class D3D11On12 : public testing::Test {
   protected:
     void SetUp() override {
-        IUnknown* queues[] = {gpu_.queue()};
-        ASSERT_EQ(D3D11On12CreateDevice(device_.Get(), D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0, queues,
-                                        1, 0, &device11_, &context_, nullptr),
+        IUnknown* queues[] = {m_gpu.queue()};
+        ASSERT_EQ(D3D11On12CreateDevice(m_device.Get(), D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0, queues,
+                                        1, 0, &m_device11, &m_context, nullptr),
                   S_OK);
-        ASSERT_EQ(device11_.As(&on12_), S_OK);
+        ASSERT_EQ(m_device11.As(&m_on12), S_OK);
     }
 
     ComPtr<ID3D11Texture2D> Staging(UINT width, UINT height, DXGI_FORMAT format) {
@@ -35,35 +35,35 @@ class D3D11On12 : public testing::Test {
         desc.Usage = D3D11_USAGE_STAGING;
         desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
         ComPtr<ID3D11Texture2D> staging;
-        EXPECT_EQ(device11_->CreateTexture2D(&desc, nullptr, &staging), S_OK);
+        EXPECT_EQ(m_device11->CreateTexture2D(&desc, nullptr, &staging), S_OK);
         return staging;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
-    ComPtr<ID3D11Device> device11_;
-    ComPtr<ID3D11DeviceContext> context_;
-    ComPtr<ID3D11On12Device> on12_;
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
+    ComPtr<ID3D11Device> m_device11;
+    ComPtr<ID3D11DeviceContext> m_context;
+    ComPtr<ID3D11On12Device> m_on12;
 };
 
 TEST_F(D3D11On12, CopiesAWrappedPresentTextureInOrderWithTheFrames) {
     constexpr UINT kW = 13, kH = 5;
-    Target target = CreateTarget(device_.Get(), kW, kH, DXGI_FORMAT_B8G8R8A8_UNORM);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    Target target = CreateTarget(m_device.Get(), kW, kH, DXGI_FORMAT_B8G8R8A8_UNORM);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_PRESENT);
-    gpu_.Submit();
+    m_gpu.Submit();
     const size_t mark = LogMark();
 
     // A frame queued behind a gate: the copy must see its result, so it has to run after it.
     ComPtr<ID3D12Fence> gate;
-    ASSERT_EQ(device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&gate)), S_OK);
-    ASSERT_EQ(gpu_.queue()->Wait(gate.Get(), 1), S_OK);
+    ASSERT_EQ(m_device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&gate)), S_OK);
+    ASSERT_EQ(m_gpu.queue()->Wait(gate.Get(), 1), S_OK);
     ComPtr<ID3D12CommandAllocator> allocator;
-    ASSERT_EQ(device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)),
+    ASSERT_EQ(m_device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)),
               S_OK);
     ComPtr<ID3D12GraphicsCommandList> frame;
-    ASSERT_EQ(device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
-                                         IID_PPV_ARGS(&frame)),
+    ASSERT_EQ(m_device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
+                                          IID_PPV_ARGS(&frame)),
               S_OK);
     Transition(frame.Get(), target.texture.Get(), D3D12_RESOURCE_STATE_PRESENT,
                D3D12_RESOURCE_STATE_RENDER_TARGET);
@@ -73,20 +73,20 @@ TEST_F(D3D11On12, CopiesAWrappedPresentTextureInOrderWithTheFrames) {
                D3D12_RESOURCE_STATE_PRESENT);
     ASSERT_EQ(frame->Close(), S_OK);
     ID3D12CommandList* lists[] = {frame.Get()};
-    gpu_.queue()->ExecuteCommandLists(1, lists);
+    m_gpu.queue()->ExecuteCommandLists(1, lists);
 
     const D3D11_RESOURCE_FLAGS flags = {D3D11_BIND_RENDER_TARGET, 0, 0, 0};
     ComPtr<ID3D11Resource> wrapped;
-    ASSERT_EQ(on12_->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_PRESENT,
-                                           D3D12_RESOURCE_STATE_PRESENT, IID_PPV_ARGS(&wrapped)),
+    ASSERT_EQ(m_on12->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_PRESENT,
+                                            D3D12_RESOURCE_STATE_PRESENT, IID_PPV_ARGS(&wrapped)),
               S_OK);
     auto staging = Staging(kW, kH, DXGI_FORMAT_B8G8R8A8_UNORM);
     ID3D11Resource* acquired[] = {wrapped.Get()};
-    on12_->AcquireWrappedResources(acquired, 1);
-    context_->CopyResource(staging.Get(), wrapped.Get());
+    m_on12->AcquireWrappedResources(acquired, 1);
+    m_context->CopyResource(staging.Get(), wrapped.Get());
     D3D11_MAPPED_SUBRESOURCE mapped = {};
     auto map = std::async(std::launch::async,
-                          [&] { return context_->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped); });
+                          [&] { return m_context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped); });
     EXPECT_EQ(map.wait_for(50ms), std::future_status::timeout);  // held behind the gated frame
     ASSERT_EQ(gate->Signal(1), S_OK);
     ASSERT_EQ(map.get(), S_OK);
@@ -100,64 +100,64 @@ TEST_F(D3D11On12, CopiesAWrappedPresentTextureInOrderWithTheFrames) {
             ASSERT_EQ(row[x * 4 + 3], 255);
         }
     }
-    context_->Unmap(staging.Get(), 0);
-    on12_->ReleaseWrappedResources(acquired, 1);
-    context_->Flush();
+    m_context->Unmap(staging.Get(), 0);
+    m_on12->ReleaseWrappedResources(acquired, 1);
+    m_context->Flush();
 
     // The texture is back in PRESENT: the next frame's barrier out of PRESENT is clean.
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_PRESENT,
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_PRESENT,
                D3D12_RESOURCE_STATE_RENDER_TARGET);
-    gpu_.Submit();
+    m_gpu.Submit();
     EXPECT_EQ(LogSince(mark), "");
 }
 
 TEST_F(D3D11On12, OutStateOtherThanInStateIsHonoured) {
-    Target target = CreateTarget(device_.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
+    Target target = CreateTarget(m_device.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
     const D3D11_RESOURCE_FLAGS flags = {D3D11_BIND_RENDER_TARGET, 0, 0, 0};
     ComPtr<ID3D11Resource> wrapped;
-    ASSERT_EQ(on12_->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_RENDER_TARGET,
-                                           D3D12_RESOURCE_STATE_COPY_SOURCE, IID_PPV_ARGS(&wrapped)),
+    ASSERT_EQ(m_on12->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_RENDER_TARGET,
+                                            D3D12_RESOURCE_STATE_COPY_SOURCE, IID_PPV_ARGS(&wrapped)),
               S_OK);
     auto staging = Staging(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
     ID3D11Resource* acquired[] = {wrapped.Get()};
     const size_t mark = LogMark();
-    on12_->AcquireWrappedResources(acquired, 1);
-    context_->CopyResource(staging.Get(), wrapped.Get());
-    on12_->ReleaseWrappedResources(acquired, 1);
-    context_->Flush();
-    gpu_.Finish();
+    m_on12->AcquireWrappedResources(acquired, 1);
+    m_context->CopyResource(staging.Get(), wrapped.Get());
+    m_on12->ReleaseWrappedResources(acquired, 1);
+    m_context->Flush();
+    m_gpu.Finish();
     // Left in COPY_SOURCE: a barrier from there is clean, and one from RENDER_TARGET would not be.
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
                D3D12_RESOURCE_STATE_RENDER_TARGET);
-    gpu_.Submit();
+    m_gpu.Submit();
     EXPECT_EQ(LogSince(mark), "");
 }
 
 TEST_F(D3D11On12, WrongInStateShowsUpAsABarrierMismatch) {
     // The texture is in PRESENT but is wrapped as if it were in RENDER_TARGET.
-    Target target = CreateTarget(device_.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    Target target = CreateTarget(m_device.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_PRESENT);
-    gpu_.Submit();
+    m_gpu.Submit();
     const D3D11_RESOURCE_FLAGS flags = {D3D11_BIND_RENDER_TARGET, 0, 0, 0};
     ComPtr<ID3D11Resource> wrapped;
-    ASSERT_EQ(on12_->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_RENDER_TARGET,
-                                           D3D12_RESOURCE_STATE_PRESENT, IID_PPV_ARGS(&wrapped)),
+    ASSERT_EQ(m_on12->CreateWrappedResource(target.texture.Get(), &flags, D3D12_RESOURCE_STATE_RENDER_TARGET,
+                                            D3D12_RESOURCE_STATE_PRESENT, IID_PPV_ARGS(&wrapped)),
               S_OK);
     auto staging = Staging(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
     ID3D11Resource* acquired[] = {wrapped.Get()};
     const size_t mark = LogMark();
-    on12_->AcquireWrappedResources(acquired, 1);
-    context_->CopyResource(staging.Get(), wrapped.Get());
-    on12_->ReleaseWrappedResources(acquired, 1);
-    context_->Flush();
-    gpu_.Finish();
+    m_on12->AcquireWrappedResources(acquired, 1);
+    m_context->CopyResource(staging.Get(), wrapped.Get());
+    m_on12->ReleaseWrappedResources(acquired, 1);
+    m_context->Flush();
+    m_gpu.Finish();
     EXPECT_THAT(LogSince(mark), testing::HasSubstr("RESOURCE_BARRIER_BEFORE_AFTER_MISMATCH"));
 }
 
 TEST_F(D3D11On12, DeviceAndTextureDescriptions) {
-    EXPECT_EQ(device11_->GetFeatureLevel(), D3D_FEATURE_LEVEL_12_1);
-    EXPECT_EQ(device11_->GetCreationFlags(), UINT(D3D11_CREATE_DEVICE_BGRA_SUPPORT));
+    EXPECT_EQ(m_device11->GetFeatureLevel(), D3D_FEATURE_LEVEL_12_1);
+    EXPECT_EQ(m_device11->GetCreationFlags(), UINT(D3D11_CREATE_DEVICE_BGRA_SUPPORT));
     auto staging = Staging(9, 3, DXGI_FORMAT_R16G16B16A16_FLOAT);
     D3D11_TEXTURE2D_DESC desc;
     staging->GetDesc(&desc);
@@ -165,14 +165,14 @@ TEST_F(D3D11On12, DeviceAndTextureDescriptions) {
     EXPECT_EQ(desc.Usage, D3D11_USAGE_STAGING);
     ComPtr<ID3D11Device> owner;
     staging->GetDevice(&owner);
-    EXPECT_EQ(owner.Get(), device11_.Get());
+    EXPECT_EQ(owner.Get(), m_device11.Get());
     // A staging texture cannot be bound, and other usages are not modelled.
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
     ComPtr<ID3D11Texture2D> texture;
-    EXPECT_EQ(device11_->CreateTexture2D(&desc, nullptr, &texture), E_INVALIDARG);
+    EXPECT_EQ(m_device11->CreateTexture2D(&desc, nullptr, &texture), E_INVALIDARG);
     // A queue is required.
     ComPtr<ID3D11Device> none;
-    EXPECT_EQ(D3D11On12CreateDevice(device_.Get(), 0, nullptr, 0, nullptr, 0, 0, &none, nullptr, nullptr),
+    EXPECT_EQ(D3D11On12CreateDevice(m_device.Get(), 0, nullptr, 0, nullptr, 0, 0, &none, nullptr, nullptr),
               E_INVALIDARG);
 }
 

@@ -9,6 +9,7 @@
 
 #include "image_ps.h"
 #include "image_vs.h"
+#include "support/SharedSurface.h"
 #include "support/TestSupport.h"
 #include "vertstripe_ps.h"
 
@@ -18,22 +19,22 @@ namespace {
 class Environment : public testing::Environment {
   public:
     void SetUp() override {
-        dir_ = std::make_unique<vrdtest::TempDir>();
-        logPath_ = dir_->file("d3d12-debug.log");
+        m_dir = std::make_unique<vrdtest::TempDir>();
+        m_logPath = m_dir->file("d3d12-debug.log");
         // Set once, before any device thread exists.
-        setenv("D3D12_DEBUG_LOG", logPath_.c_str(), 1);
+        setenv("D3D12_DEBUG_LOG", m_logPath.c_str(), 1);
         ComPtr<ID3D12Debug> debug;
         ASSERT_EQ(D3D12GetDebugInterface(IID_PPV_ARGS(&debug)), S_OK);
         debug->EnableDebugLayer();
         ASSERT_EQ(SwRegisterAdapter(L"Software GPU test adapter", LUID{0xD312, 0}, D3D_FEATURE_LEVEL_12_1,
-                                    0x5A3B, 0x0D12, &adapter_),
+                                    0x5A3B, 0x0D12, &m_adapter),
                   S_OK);
     }
-    void TearDown() override { adapter_.Reset(); }
+    void TearDown() override { m_adapter.Reset(); }
 
-    std::unique_ptr<vrdtest::TempDir> dir_;
-    std::string logPath_;
-    ComPtr<IDXGIAdapter1> adapter_;
+    std::unique_ptr<vrdtest::TempDir> m_dir;
+    std::string m_logPath;
+    ComPtr<IDXGIAdapter1> m_adapter;
 };
 
 Environment* const g_environment =
@@ -106,7 +107,7 @@ ComPtr<ID3D12PipelineState> PipelineState(ID3D12Device* device, ID3D12RootSignat
 }  // namespace
 
 IDXGIAdapter1* Adapter() {
-    return g_environment->adapter_.Get();
+    return g_environment->m_adapter.Get();
 }
 
 ComPtr<ID3D12Device> CreateDevice() {
@@ -116,63 +117,54 @@ ComPtr<ID3D12Device> CreateDevice() {
 }
 
 size_t LogMark() {
-    return vrdtest::readFile(g_environment->logPath_).size();
+    return vrdtest::readFile(g_environment->m_logPath).size();
 }
 
 std::string LogSince(size_t mark) {
-    const std::string all = vrdtest::readFile(g_environment->logPath_);
+    const std::string all = vrdtest::readFile(g_environment->m_logPath);
     return mark < all.size() ? all.substr(mark) : std::string();
 }
 
-Gpu::Gpu(ID3D12Device* device) : device_(device) {
+Gpu::Gpu(ID3D12Device* device) : m_device(device) {
     const D3D12_COMMAND_QUEUE_DESC desc = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE,
                                            0};
-    Check(device->CreateCommandQueue(&desc, IID_PPV_ARGS(&queue_)), "CreateCommandQueue");
-    Check(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator_)),
+    Check(device->CreateCommandQueue(&desc, IID_PPV_ARGS(&m_queue)), "CreateCommandQueue");
+    Check(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&m_allocator)),
           "CreateCommandAllocator");
-    Check(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator_.Get(), nullptr,
-                                    IID_PPV_ARGS(&list_)),
+    Check(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, m_allocator.Get(), nullptr,
+                                    IID_PPV_ARGS(&m_list)),
           "CreateCommandList");
-    Check(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_)), "CreateFence");
-    event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Check(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&m_fence)), "CreateFence");
+    m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 Gpu::~Gpu() {
     // A removed device runs nothing more; there is nothing to wait for.
-    if (device_->GetDeviceRemovedReason() == S_OK)
+    if (m_device->GetDeviceRemovedReason() == S_OK)
         Finish();
-    CloseHandle(event_);
+    CloseHandle(m_event);
 }
 
 void Gpu::Finish() {
-    Check(queue_->Signal(fence_.Get(), ++value_), "Signal");
-    Check(fence_->SetEventOnCompletion(value_, event_), "SetEventOnCompletion");
-    ASSERT_EQ(WaitForSingleObject(event_, 10000), WAIT_OBJECT_0);
+    Check(m_queue->Signal(m_fence.Get(), ++m_value), "Signal");
+    Check(m_fence->SetEventOnCompletion(m_value, m_event), "SetEventOnCompletion");
+    ASSERT_EQ(WaitForSingleObject(m_event, 10000), WAIT_OBJECT_0);
 }
 
 void Gpu::Submit() {
-    Check(list_->Close(), "Close");
-    ID3D12CommandList* lists[] = {list_.Get()};
-    queue_->ExecuteCommandLists(1, lists);
+    Check(m_list->Close(), "Close");
+    ID3D12CommandList* lists[] = {m_list.Get()};
+    m_queue->ExecuteCommandLists(1, lists);
     Finish();
-    Check(allocator_->Reset(), "allocator Reset");
-    Check(list_->Reset(allocator_.Get(), nullptr), "list Reset");
+    Check(m_allocator->Reset(), "allocator Reset");
+    Check(m_list->Reset(m_allocator.Get(), nullptr), "list Reset");
 }
 
 ComPtr<ID3D12Resource> CreateTexture(ID3D12Device* device, UINT width, UINT height, DXGI_FORMAT format,
                                      D3D12_RESOURCE_STATES state, D3D12_RESOURCE_FLAGS flags,
                                      D3D12_HEAP_FLAGS heapFlags) {
-    const D3D12_HEAP_PROPERTIES heap = {D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
-                                        D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
-    D3D12_RESOURCE_DESC desc = {};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    desc.Width = width;
-    desc.Height = height;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.Format = format;
-    desc.SampleDesc = {1, 0};
-    desc.Flags = flags;
+    const D3D12_HEAP_PROPERTIES heap = vrdtest::defaultHeapProperties();
+    const D3D12_RESOURCE_DESC desc = vrdtest::texture2DDesc(width, height, format, flags);
     ComPtr<ID3D12Resource> texture;
     EXPECT_EQ(
         device->CreateCommittedResource(&heap, heapFlags, &desc, state, nullptr, IID_PPV_ARGS(&texture)),

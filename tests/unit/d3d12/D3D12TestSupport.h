@@ -33,21 +33,21 @@ class Gpu {
   public:
     explicit Gpu(ID3D12Device* device);
     ~Gpu();
-    ID3D12Device* device() const { return device_.Get(); }
-    ID3D12CommandQueue* queue() const { return queue_.Get(); }
-    ID3D12GraphicsCommandList* list() const { return list_.Get(); }
+    ID3D12Device* device() const { return m_device.Get(); }
+    ID3D12CommandQueue* queue() const { return m_queue.Get(); }
+    ID3D12GraphicsCommandList* list() const { return m_list.Get(); }
     void Submit();
     // Waits until everything queued so far has run.
     void Finish();
 
   private:
-    ComPtr<ID3D12Device> device_;
-    ComPtr<ID3D12CommandQueue> queue_;
-    ComPtr<ID3D12CommandAllocator> allocator_;
-    ComPtr<ID3D12GraphicsCommandList> list_;
-    ComPtr<ID3D12Fence> fence_;
-    HANDLE event_ = nullptr;
-    UINT64 value_ = 0;
+    ComPtr<ID3D12Device> m_device;
+    ComPtr<ID3D12CommandQueue> m_queue;
+    ComPtr<ID3D12CommandAllocator> m_allocator;
+    ComPtr<ID3D12GraphicsCommandList> m_list;
+    ComPtr<ID3D12Fence> m_fence;
+    HANDLE m_event = nullptr;
+    UINT64 m_value = 0;
 };
 
 ComPtr<ID3D12Resource> CreateTexture(ID3D12Device* device, UINT width, UINT height, DXGI_FORMAT format,

@@ -92,12 +92,12 @@ struct FormatCase {
 class FormatTest : public testing::TestWithParam<FormatCase> {
   protected:
     std::vector<uint8_t> ClearAndRead(const Target& target, const float color[4]) {
-        gpu_.list()->ClearRenderTargetView(target.rtv, color, 0, nullptr);
-        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+        m_gpu.list()->ClearRenderTargetView(target.rtv, color, 0, nullptr);
+        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                    D3D12_RESOURCE_STATE_COPY_SOURCE);
-        gpu_.Submit();
-        auto bytes = ReadTexture(gpu_, target.texture.Get());
-        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+        m_gpu.Submit();
+        auto bytes = ReadTexture(m_gpu, target.texture.Get());
+        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
                    D3D12_RESOURCE_STATE_RENDER_TARGET);
         return bytes;
     }
@@ -111,8 +111,8 @@ class FormatTest : public testing::TestWithParam<FormatCase> {
         return format;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
 };
 
 // Colours chosen away from rounding ties of every conversion, plus the out-of-range and special values.
@@ -127,7 +127,7 @@ const float kColors[][4] = {
 
 TEST_P(FormatTest, ClearStoresTheDocumentedConversion) {
     const FormatCase& param = GetParam();
-    Target target = CreateTarget(device_.Get(), 5, 3, param.format);
+    Target target = CreateTarget(m_device.Get(), 5, 3, param.format);
     for (const auto& color : kColors) {
         SCOPED_TRACE(testing::Message() << color[0] << " " << color[1] << " " << color[2] << " " << color[3]);
         const auto bytes = ClearAndRead(target, color);
@@ -145,7 +145,7 @@ TEST_P(FormatTest, ClearStoresTheDocumentedConversion) {
 TEST_P(FormatTest, DrawStoresTheSameAsAClearAndHonoursTheWriteMask) {
     const FormatCase& param = GetParam();
     constexpr UINT kW = 6, kH = 4;
-    Target target = CreateTarget(device_.Get(), kW, kH, param.format);
+    Target target = CreateTarget(m_device.Get(), kW, kH, param.format);
     const float background[4] = {0.125f, 0.375f, 0.625f, 0.875f};
     const float color[4] = {0.25f, 0.75f, 0.333f, 0.1f};
     // Two triangles over the whole target. Alpha differs between vertices (so the pixel program runs per
@@ -159,14 +159,14 @@ TEST_P(FormatTest, DrawStoresTheSameAsAClearAndHonoursTheWriteMask) {
     PipelineOptions options{param.format};
     options.writeMask =
         D3D12_COLOR_WRITE_ENABLE_RED | D3D12_COLOR_WRITE_ENABLE_GREEN | D3D12_COLOR_WRITE_ENABLE_BLUE;
-    const Pipeline pipeline = ColorPipeline(device_.Get(), options);
-    auto buffer = VertexBuffer(device_.Get(), vertices);
-    gpu_.list()->ClearRenderTargetView(target.rtv, background, 0, nullptr);
-    RecordDraw(gpu_.list(), target, kW, kH, pipeline, buffer.Get(), 8, 6);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    const Pipeline pipeline = ColorPipeline(m_device.Get(), options);
+    auto buffer = VertexBuffer(m_device.Get(), vertices);
+    m_gpu.list()->ClearRenderTargetView(target.rtv, background, 0, nullptr);
+    RecordDraw(m_gpu.list(), target, kW, kH, pipeline, buffer.Get(), 8, 6);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    const auto bytes = ReadTexture(gpu_, target.texture.Get());
+    m_gpu.Submit();
+    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
     const float mixed[4] = {color[0], color[1], color[2], background[3]};
     const auto expected = Encode(Reference(param.format), mixed);
     for (size_t p = 0; p < bytes.size(); p += expected.size()) {
@@ -178,17 +178,17 @@ TEST_P(FormatTest, DrawStoresTheSameAsAClearAndHonoursTheWriteMask) {
 TEST_P(FormatTest, ClearWithRectanglesChangesOnlyThem) {
     const FormatCase& param = GetParam();
     constexpr UINT kW = 7, kH = 5;
-    Target target = CreateTarget(device_.Get(), kW, kH, param.format);
+    Target target = CreateTarget(m_device.Get(), kW, kH, param.format);
     const float background[4] = {0.25f, 0.25f, 0.25f, 1.0f};
     const float color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-    gpu_.list()->ClearRenderTargetView(target.rtv, background, 0, nullptr);
+    m_gpu.list()->ClearRenderTargetView(target.rtv, background, 0, nullptr);
     // The second rectangle reaches past the target and is cut at its edge.
     const D3D12_RECT rects[] = {{1, 1, 3, 2}, {5, 3, 20, 20}};
-    gpu_.list()->ClearRenderTargetView(target.rtv, color, 2, rects);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    m_gpu.list()->ClearRenderTargetView(target.rtv, color, 2, rects);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    const auto bytes = ReadTexture(gpu_, target.texture.Get());
+    m_gpu.Submit();
+    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
     const auto inside = Encode(Reference(param.format), color);
     const auto outside = Encode(Reference(param.format), background);
     const size_t texel = inside.size();

@@ -37,22 +37,22 @@ class PipelineCreation : public testing::Test {
         desc.RTVFormats[0] = DXGI_FORMAT_B8G8R8A8_UNORM;
         desc.SampleDesc = {1, 0};
         ComPtr<ID3D12PipelineState> state;
-        return device_->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&state));
+        return m_device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&state));
     }
     ComPtr<ID3D12RootSignature> Root(const D3D12_ROOT_SIGNATURE_DESC& desc) {
         ComPtr<ID3DBlob> blob;
         EXPECT_EQ(D3D12SerializeRootSignature(&desc, D3D_ROOT_SIGNATURE_VERSION_1, &blob, nullptr), S_OK);
         ComPtr<ID3D12RootSignature> root;
-        EXPECT_EQ(device_->CreateRootSignature(0, blob->GetBufferPointer(), blob->GetBufferSize(),
-                                               IID_PPV_ARGS(&root)),
+        EXPECT_EQ(m_device->CreateRootSignature(0, blob->GetBufferPointer(), blob->GetBufferSize(),
+                                                IID_PPV_ARGS(&root)),
                   S_OK);
         return root;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    const std::vector<D3D12_INPUT_ELEMENT_DESC> position_ = {
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    const std::vector<D3D12_INPUT_ELEMENT_DESC> m_position = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0}};
-    const std::vector<D3D12_INPUT_ELEMENT_DESC> positionAndUv_ = {
+    const std::vector<D3D12_INPUT_ELEMENT_DESC> m_positionAndUv = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D12_APPEND_ALIGNED_ELEMENT,
          D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0}};
@@ -96,10 +96,10 @@ TEST_F(PipelineCreation, BytecodeIsChecked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t mark = LogMark();
-        EXPECT_EQ(Create(c.vs, c.ps, position_, empty.Get()), E_INVALIDARG);
+        EXPECT_EQ(Create(c.vs, c.ps, m_position, empty.Get()), E_INVALIDARG);
         EXPECT_THAT(LogSince(mark), testing::HasSubstr(c.logged));
     }
-    EXPECT_EQ(Create({g_triangle_vs, sizeof g_triangle_vs}, {g_triangle_ps, sizeof g_triangle_ps}, position_,
+    EXPECT_EQ(Create({g_triangle_vs, sizeof g_triangle_vs}, {g_triangle_ps, sizeof g_triangle_ps}, m_position,
                      empty.Get()),
               S_OK);
 }
@@ -135,21 +135,21 @@ TEST_F(PipelineCreation, StagesAndRootSignatureMustFit) {
         const char* logged;
     };
     const Case cases[] = {
-        {"complete", imageVs, imagePs, &positionAndUv_, complete.Get(), S_OK, ""},
-        {"layout lacks TEXCOORD", imageVs, imagePs, &position_, complete.Get(), E_INVALIDARG,
+        {"complete", imageVs, imagePs, &m_positionAndUv, complete.Get(), S_OK, ""},
+        {"layout lacks TEXCOORD", imageVs, imagePs, &m_position, complete.Get(), E_INVALIDARG,
          "needs TEXCOORD0"},
-        {"vertex shader writes no TEXCOORD", triangleVs, imagePs, &position_, complete.Get(), E_INVALIDARG,
+        {"vertex shader writes no TEXCOORD", triangleVs, imagePs, &m_position, complete.Get(), E_INVALIDARG,
          "reads TEXCOORD0, which the vertex shader does not write"},
-        {"no sampler for s0", imageVs, imagePs, &positionAndUv_, noSampler.Get(), E_INVALIDARG,
+        {"no sampler for s0", imageVs, imagePs, &m_positionAndUv, noSampler.Get(), E_INVALIDARG,
          "does not bind s0"},
-        {"t0 visible to the vertex stage only", imageVs, imagePs, &positionAndUv_, wrongStage.Get(),
+        {"t0 visible to the vertex stage only", imageVs, imagePs, &m_positionAndUv, wrongStage.Get(),
          E_INVALIDARG, "does not bind t0"},
-        {"no root signature", imageVs, imagePs, &positionAndUv_, nullptr, E_INVALIDARG,
+        {"no root signature", imageVs, imagePs, &m_positionAndUv, nullptr, E_INVALIDARG,
          "root signature is required"},
         {"texture-free pixel shader on an empty root signature",
          triangleVs,
          {g_triangle_ps, sizeof g_triangle_ps},
-         &position_,
+         &m_position,
          empty.Get(),
          S_OK,
          ""},

@@ -17,18 +17,18 @@ class Queue : public testing::Test {
   protected:
     ComPtr<ID3D12Fence> NewFence(UINT64 initial = 0) {
         ComPtr<ID3D12Fence> fence;
-        EXPECT_EQ(device_->CreateFence(initial, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
+        EXPECT_EQ(m_device->CreateFence(initial, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
         return fence;
     }
     // A closed list that clears the target to `value` in red.
     ComPtr<ID3D12GraphicsCommandList> ClearList(const Target& target, float value) {
         ComPtr<ID3D12CommandAllocator> allocator;
-        EXPECT_EQ(device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)),
+        EXPECT_EQ(m_device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)),
                   S_OK);
-        allocators_.push_back(allocator);
+        m_allocators.push_back(allocator);
         ComPtr<ID3D12GraphicsCommandList> list;
-        EXPECT_EQ(device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
-                                             IID_PPV_ARGS(&list)),
+        EXPECT_EQ(m_device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(), nullptr,
+                                              IID_PPV_ARGS(&list)),
                   S_OK);
         const float color[4] = {value, 0, 0, 1};
         list->ClearRenderTargetView(target.rtv, color, 0, nullptr);
@@ -36,9 +36,9 @@ class Queue : public testing::Test {
         return list;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
-    std::vector<ComPtr<ID3D12CommandAllocator>> allocators_;
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
+    std::vector<ComPtr<ID3D12CommandAllocator>> m_allocators;
 };
 
 TEST_F(Queue, FenceValuesEventsAndBlockingWaits) {
@@ -52,7 +52,7 @@ TEST_F(Queue, FenceValuesEventsAndBlockingWaits) {
     ASSERT_EQ(fence->SetEventOnCompletion(8, event), S_OK);
     ASSERT_EQ(fence->Signal(7), S_OK);
     EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
-    ASSERT_EQ(gpu_.queue()->Signal(fence.Get(), 9), S_OK);
+    ASSERT_EQ(m_gpu.queue()->Signal(fence.Get(), 9), S_OK);
     EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(fence->GetCompletedValue(), 9u);
     CloseHandle(event);
@@ -65,40 +65,40 @@ TEST_F(Queue, FenceValuesEventsAndBlockingWaits) {
 }
 
 TEST_F(Queue, WorkRunsAsynchronouslyAndInOrder) {
-    Target target = CreateTarget(device_.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
+    Target target = CreateTarget(m_device.Get(), 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM);
     auto gate = NewFence();
     auto done = NewFence();
     // The queue holds everything behind a wait on a fence only the CPU signals.
-    ASSERT_EQ(gpu_.queue()->Wait(gate.Get(), 1), S_OK);
+    ASSERT_EQ(m_gpu.queue()->Wait(gate.Get(), 1), S_OK);
     std::vector<ComPtr<ID3D12GraphicsCommandList>> lists;
     for (float value : {0.2f, 0.4f, 0.6f}) lists.push_back(ClearList(target, value));
     UINT64 value = 0;
     for (auto& list : lists) {
         ID3D12CommandList* one[] = {list.Get()};
-        gpu_.queue()->ExecuteCommandLists(1, one);
-        ASSERT_EQ(gpu_.queue()->Signal(done.Get(), ++value), S_OK);
+        m_gpu.queue()->ExecuteCommandLists(1, one);
+        ASSERT_EQ(m_gpu.queue()->Signal(done.Get(), ++value), S_OK);
     }
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(done->GetCompletedValue(), 0u);  // nothing ran yet: the queue is behind the gate
     ASSERT_EQ(gate->Signal(1), S_OK);
-    gpu_.Finish();
+    m_gpu.Finish();
     EXPECT_EQ(done->GetCompletedValue(), 3u);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    const auto bytes = ReadTexture(gpu_, target.texture.Get());
+    m_gpu.Submit();
+    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
     EXPECT_EQ(bytes[0], 153);  // the last clear, 0.6 * 255 + 0.5, wins
 }
 
 TEST_F(Queue, SignalsLandInOrderWithTheWorkBeforeThem) {
-    Target target = CreateTarget(device_.Get(), 512, 512, DXGI_FORMAT_R8G8B8A8_UNORM);
+    Target target = CreateTarget(m_device.Get(), 512, 512, DXGI_FORMAT_R8G8B8A8_UNORM);
     auto fence = NewFence();
     auto list = ClearList(target, 1.0f);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     for (UINT64 value = 1; value <= 20; ++value) {
         ID3D12CommandList* one[] = {list.Get()};
-        gpu_.queue()->ExecuteCommandLists(1, one);
-        ASSERT_EQ(gpu_.queue()->Signal(fence.Get(), value), S_OK);
+        m_gpu.queue()->ExecuteCommandLists(1, one);
+        ASSERT_EQ(m_gpu.queue()->Signal(fence.Get(), value), S_OK);
     }
     // Completed values only ever grow while the queue works through the submissions.
     UINT64 last = 0;
@@ -116,15 +116,15 @@ TEST_F(Queue, WaitOnAFenceAnotherQueueSignals) {
     ComPtr<ID3D12CommandQueue> second;
     const D3D12_COMMAND_QUEUE_DESC desc = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE,
                                            0};
-    ASSERT_EQ(device_->CreateCommandQueue(&desc, IID_PPV_ARGS(&second)), S_OK);
+    ASSERT_EQ(m_device->CreateCommandQueue(&desc, IID_PPV_ARGS(&second)), S_OK);
     EXPECT_EQ(second->GetDesc().Type, D3D12_COMMAND_LIST_TYPE_DIRECT);
     auto shared = NewFence();
     auto after = NewFence();
     auto gate = NewFence();
     ASSERT_EQ(second->Wait(gate.Get(), 1), S_OK);
     ASSERT_EQ(second->Signal(shared.Get(), 1), S_OK);
-    ASSERT_EQ(gpu_.queue()->Wait(shared.Get(), 1), S_OK);
-    ASSERT_EQ(gpu_.queue()->Signal(after.Get(), 1), S_OK);
+    ASSERT_EQ(m_gpu.queue()->Wait(shared.Get(), 1), S_OK);
+    ASSERT_EQ(m_gpu.queue()->Signal(after.Get(), 1), S_OK);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(after->GetCompletedValue(), 0u);
     ASSERT_EQ(gate->Signal(1), S_OK);

@@ -74,23 +74,23 @@ class Rasterization : public testing::Test {
                                       const PipelineOptions& options,
                                       const D3D12_VIEWPORT* viewport = nullptr,
                                       const D3D12_RECT* scissor = nullptr) {
-        Target target = CreateTarget(device_.Get(), width, height, kFormat);
-        const Pipeline pipeline = ColorPipeline(device_.Get(), options);
-        auto buffer = VertexBuffer(device_.Get(), vertices);
+        Target target = CreateTarget(m_device.Get(), width, height, kFormat);
+        const Pipeline pipeline = ColorPipeline(m_device.Get(), options);
+        auto buffer = VertexBuffer(m_device.Get(), vertices);
         const float black[4] = {0, 0, 0, 1};
-        gpu_.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
-        RecordDraw(gpu_.list(), target, width, height, pipeline, buffer.Get(), 8, UINT(vertices.size() / 8));
+        m_gpu.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
+        RecordDraw(m_gpu.list(), target, width, height, pipeline, buffer.Get(), 8, UINT(vertices.size() / 8));
         if (viewport) {
             // Replace the full-target viewport and scissor and draw again over a fresh clear.
-            gpu_.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
-            gpu_.list()->RSSetViewports(1, viewport);
-            gpu_.list()->RSSetScissorRects(1, scissor);
-            gpu_.list()->DrawInstanced(UINT(vertices.size() / 8), 1, 0, 0);
+            m_gpu.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
+            m_gpu.list()->RSSetViewports(1, viewport);
+            m_gpu.list()->RSSetScissorRects(1, scissor);
+            m_gpu.list()->DrawInstanced(UINT(vertices.size() / 8), 1, 0, 0);
         }
-        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                    D3D12_RESOURCE_STATE_COPY_SOURCE);
-        gpu_.Submit();
-        return ReadTexture(gpu_, target.texture.Get());
+        m_gpu.Submit();
+        return ReadTexture(m_gpu, target.texture.Get());
     }
 
     // The picture the rules give: each pixel takes the colour of the last triangle covering it.
@@ -138,8 +138,8 @@ class Rasterization : public testing::Test {
         EXPECT_TRUE(got == want) << width << "x" << height << " differs at" << Diff(width, got, want);
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
 };
 
 // The scene triangle: apex (W/2, H/4), base (3W/4, 3H/4) and (W/4, 3H/4), clockwise on the target.
@@ -233,38 +233,38 @@ TEST_F(Rasterization, StripsKeepTheirWindingAndInstancesStepTheirData) {
     // A quad as a four-vertex strip: its second triangle is wound the other way in the vertex order, and
     // strips flip it back, so back-face culling keeps both halves.
     constexpr UINT kSize = 8;
-    Target target = CreateTarget(device_.Get(), kSize, kSize, kFormat);
-    const Pipeline strip = ColorPipeline(device_.Get(), {kFormat});
-    auto quad = VertexBuffer(device_.Get(), {-1, 1,  0.5f, 1, 1, 1, 1, 1, 1, 1,  0.5f, 1, 1, 1, 1, 1,
-                                             -1, -1, 0.5f, 1, 1, 1, 1, 1, 1, -1, 0.5f, 1, 1, 1, 1, 1});
+    Target target = CreateTarget(m_device.Get(), kSize, kSize, kFormat);
+    const Pipeline strip = ColorPipeline(m_device.Get(), {kFormat});
+    auto quad = VertexBuffer(m_device.Get(), {-1, 1,  0.5f, 1, 1, 1, 1, 1, 1, 1,  0.5f, 1, 1, 1, 1, 1,
+                                              -1, -1, 0.5f, 1, 1, 1, 1, 1, 1, -1, 0.5f, 1, 1, 1, 1, 1});
     const float black[4] = {0, 0, 0, 1};
-    gpu_.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
-    RecordDraw(gpu_.list(), target, kSize, kSize, strip, quad.Get(), 8, 0);
-    gpu_.list()->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    gpu_.list()->DrawInstanced(4, 1, 0, 0);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    m_gpu.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
+    RecordDraw(m_gpu.list(), target, kSize, kSize, strip, quad.Get(), 8, 0);
+    m_gpu.list()->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    m_gpu.list()->DrawInstanced(4, 1, 0, 0);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    auto bytes = ReadTexture(gpu_, target.texture.Get());
+    m_gpu.Submit();
+    auto bytes = ReadTexture(m_gpu, target.texture.Get());
     for (size_t p = 0; p < bytes.size(); p += 4) ASSERT_EQ(bytes[p], 255) << "pixel " << p / 4;
 
     // Two instances of one triangle, colour per instance from slot 1 starting at instance 1: the second
     // drawn (instance 2, blue) covers the first.
     PipelineOptions instanced{kFormat};
     instanced.colorPerInstance = true;
-    const Pipeline perInstance = ColorPipeline(device_.Get(), instanced);
-    auto colors = VertexBuffer(device_.Get(), {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1});
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+    const Pipeline perInstance = ColorPipeline(m_device.Get(), instanced);
+    auto colors = VertexBuffer(m_device.Get(), {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1});
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
                D3D12_RESOURCE_STATE_RENDER_TARGET);
-    gpu_.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
-    RecordDraw(gpu_.list(), target, kSize, kSize, perInstance, quad.Get(), 8, 0);
+    m_gpu.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
+    RecordDraw(m_gpu.list(), target, kSize, kSize, perInstance, quad.Get(), 8, 0);
     const D3D12_VERTEX_BUFFER_VIEW colorView = {colors->GetGPUVirtualAddress(), 48, 16};
-    gpu_.list()->IASetVertexBuffers(1, 1, &colorView);
-    gpu_.list()->DrawInstanced(3, 2, 0, 1);
-    Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+    m_gpu.list()->IASetVertexBuffers(1, 1, &colorView);
+    m_gpu.list()->DrawInstanced(3, 2, 0, 1);
+    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_COPY_SOURCE);
-    gpu_.Submit();
-    bytes = ReadTexture(gpu_, target.texture.Get());
+    m_gpu.Submit();
+    bytes = ReadTexture(m_gpu, target.texture.Get());
     const uint8_t* topLeft = &bytes[0];
     EXPECT_EQ(topLeft[0], 0);
     EXPECT_EQ(topLeft[1], 0);

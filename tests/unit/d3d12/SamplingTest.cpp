@@ -20,26 +20,26 @@ class Sampling : public testing::Test {
     // and returns the target's pixels.
     std::vector<Rgba> Draw(UINT width, UINT height, ID3D12Resource* texture, DXGI_FORMAT viewFormat,
                            const D3D12_STATIC_SAMPLER_DESC& sampler, float u0, float v0, float u1, float v1) {
-        Target target = CreateTarget(device_.Get(), width, height, kTargetFormat);
-        const Pipeline pipeline = ImagePipeline(device_.Get(), {kTargetFormat}, sampler);
+        Target target = CreateTarget(m_device.Get(), width, height, kTargetFormat);
+        const Pipeline pipeline = ImagePipeline(m_device.Get(), {kTargetFormat}, sampler);
         ComPtr<ID3D12DescriptorHeap> heap;
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-        EXPECT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+        EXPECT_EQ(m_device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
         D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
         view.Format = viewFormat;
         view.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
         view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
         view.Texture2D.MipLevels = 1;
-        device_->CreateShaderResourceView(texture, &view, heap->GetCPUDescriptorHandleForHeapStart());
+        m_device->CreateShaderResourceView(texture, &view, heap->GetCPUDescriptorHandleForHeapStart());
         const std::vector<float> quad = {-1, 1, 0, 1, u0, v0, 1, 1,  0, 1, u1, v0, 1,  -1, 0, 1, u1, v1,
                                          -1, 1, 0, 1, u0, v0, 1, -1, 0, 1, u1, v1, -1, -1, 0, 1, u0, v1};
-        auto vertices = VertexBuffer(device_.Get(), quad);
-        RecordDraw(gpu_.list(), target, width, height, pipeline, vertices.Get(), 6, 6, heap.Get());
-        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+        auto vertices = VertexBuffer(m_device.Get(), quad);
+        RecordDraw(m_gpu.list(), target, width, height, pipeline, vertices.Get(), 6, 6, heap.Get());
+        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                    D3D12_RESOURCE_STATE_COPY_SOURCE);
-        gpu_.Submit();
-        const auto bytes = ReadTexture(gpu_, target.texture.Get());
+        m_gpu.Submit();
+        const auto bytes = ReadTexture(m_gpu, target.texture.Get());
         std::vector<Rgba> pixels(size_t{width} * height);
         std::memcpy(pixels.data(), bytes.data(), bytes.size());
         return pixels;
@@ -48,14 +48,14 @@ class Sampling : public testing::Test {
     // A texture in PIXEL_SHADER_RESOURCE holding the given rows.
     ComPtr<ID3D12Resource> Texture(UINT width, UINT height, DXGI_FORMAT format,
                                    const std::vector<uint8_t>& rows) {
-        auto texture = CreateTexture(device_.Get(), width, height, format, D3D12_RESOURCE_STATE_COMMON,
+        auto texture = CreateTexture(m_device.Get(), width, height, format, D3D12_RESOURCE_STATE_COMMON,
                                      D3D12_RESOURCE_FLAG_NONE);
-        WriteTexture(gpu_, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        WriteTexture(m_gpu, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
         return texture;
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
 };
 
 // Texel index of coordinate u on a texture of n texels under an address mode; -1 for the border.

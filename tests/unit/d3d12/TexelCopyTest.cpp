@@ -47,22 +47,22 @@ class TexelCopy : public testing::Test {
     // Renders the case as the image renderer does (one quad per half of the target, after a clear)
     // and returns the target's bytes.
     std::vector<uint8_t> Render(const CopyCase& c, ID3D12Resource* texture) {
-        Target target = CreateTarget(device_.Get(), c.width, c.height, c.targetFormat);
+        Target target = CreateTarget(m_device.Get(), c.width, c.height, c.targetFormat);
         PipelineOptions options;
         options.format = c.targetFormat;
         options.cull = D3D12_CULL_MODE_NONE;
-        const Pipeline pipeline = ImagePipeline(device_.Get(), options,
+        const Pipeline pipeline = ImagePipeline(m_device.Get(), options,
                                                 PointSampler(c.mode, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
         ComPtr<ID3D12DescriptorHeap> heap;
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-        EXPECT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+        EXPECT_EQ(m_device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
         D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
         view.Format = c.textureFormat;
         view.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
         view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
         view.Texture2D.MipLevels = 1;
-        device_->CreateShaderResourceView(texture, &view, heap->GetCPUDescriptorHandleForHeapStart());
+        m_device->CreateShaderResourceView(texture, &view, heap->GetCPUDescriptorHandleForHeapStart());
 
         std::vector<float> vertices;
         for (const float left : {-1.0f, 0.0f}) {
@@ -85,18 +85,18 @@ class TexelCopy : public testing::Test {
                                 {corners[k][0], corners[k][1], 0.0f, corners[k][2], uv[k][0], uv[k][1]});
             }
         }
-        auto buffer = VertexBuffer(device_.Get(), vertices);
+        auto buffer = VertexBuffer(m_device.Get(), vertices);
         const float clear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-        gpu_.list()->ClearRenderTargetView(target.rtv, clear, 0, nullptr);
-        RecordDraw(gpu_.list(), target, c.width, c.height, pipeline, buffer.Get(), 6, 12, heap.Get());
-        Transition(gpu_.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+        m_gpu.list()->ClearRenderTargetView(target.rtv, clear, 0, nullptr);
+        RecordDraw(m_gpu.list(), target, c.width, c.height, pipeline, buffer.Get(), 6, 12, heap.Get());
+        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                    D3D12_RESOURCE_STATE_COPY_SOURCE);
-        gpu_.Submit();
-        return ReadTexture(gpu_, target.texture.Get());
+        m_gpu.Submit();
+        return ReadTexture(m_gpu, target.texture.Get());
     }
 
-    ComPtr<ID3D12Device> device_ = CreateDevice();
-    Gpu gpu_{device_.Get()};
+    ComPtr<ID3D12Device> m_device = CreateDevice();
+    Gpu m_gpu{m_device.Get()};
 };
 
 TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
@@ -151,9 +151,9 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         // Any bit pattern: NaNs, infinities and out-of-range values must come out the same too.
         std::vector<uint8_t> rows(size_t{c.textureWidth} * c.textureHeight * BytesPerTexel(c.textureFormat));
         for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
-        auto texture = CreateTexture(device_.Get(), c.textureWidth, c.textureHeight, c.textureFormat,
+        auto texture = CreateTexture(m_device.Get(), c.textureWidth, c.textureHeight, c.textureFormat,
                                      D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_FLAG_NONE);
-        WriteTexture(gpu_, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        WriteTexture(m_gpu, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
 
         sw::Rasterizer::EnableTexelCopy(false);
         const auto expected = Render(c, texture.Get());
@@ -182,21 +182,21 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
     constexpr auto kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
     const std::vector<uint8_t> first = {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40};
     const std::vector<uint8_t> copied = {50, 60, 70, 80, 50, 60, 70, 80, 50, 60, 70, 80, 50, 60, 70, 80};
-    auto texture = CreateTexture(device_.Get(), 2, 2, kFormat, D3D12_RESOURCE_STATE_COMMON);
-    WriteTexture(gpu_, texture.Get(), first, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    auto texture = CreateTexture(m_device.Get(), 2, 2, kFormat, D3D12_RESOURCE_STATE_COMMON);
+    WriteTexture(m_gpu, texture.Get(), first, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
 
     ComPtr<ID3D12DescriptorHeap> heap;
     const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1,
                                                  D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-    ASSERT_EQ(device_->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
-    device_->CreateShaderResourceView(texture.Get(), nullptr, heap->GetCPUDescriptorHandleForHeapStart());
+    ASSERT_EQ(m_device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    m_device->CreateShaderResourceView(texture.Get(), nullptr, heap->GetCPUDescriptorHandleForHeapStart());
     const Pipeline image =
-        ImagePipeline(device_.Get(), {},
+        ImagePipeline(m_device.Get(), {},
                       PointSampler(D3D12_TEXTURE_ADDRESS_MODE_CLAMP, D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE));
-    auto quad = VertexBuffer(device_.Get(), {-1, 1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 0, 1,  -1, 0, 1, 1, 1,
-                                             -1, 1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, -1, -1, 0, 1, 0, 1});
-    const Pipeline color = ColorPipeline(device_.Get(), {});
-    auto red = VertexBuffer(device_.Get(),
+    auto quad = VertexBuffer(m_device.Get(), {-1, 1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 0, 1,  -1, 0, 1, 1, 1,
+                                              -1, 1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, -1, -1, 0, 1, 0, 1});
+    const Pipeline color = ColorPipeline(m_device.Get(), {});
+    auto red = VertexBuffer(m_device.Get(),
                             {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
                              -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
 
@@ -204,9 +204,9 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
     const D3D12_RESOURCE_DESC desc = texture->GetDesc();
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
     UINT64 total = 0;
-    device_->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, nullptr, nullptr, &total);
+    m_device->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, nullptr, nullptr, &total);
     auto upload =
-        CreateBuffer(device_.Get(), D3D12_HEAP_TYPE_UPLOAD, total, D3D12_RESOURCE_STATE_GENERIC_READ);
+        CreateBuffer(m_device.Get(), D3D12_HEAP_TYPE_UPLOAD, total, D3D12_RESOURCE_STATE_GENERIC_READ);
     uint8_t* mapped = nullptr;
     ASSERT_EQ(upload->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
     for (UINT row = 0; row < 2; ++row)
@@ -220,10 +220,10 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
     src.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
     src.PlacedFootprint = footprint;
 
-    ID3D12GraphicsCommandList* list = gpu_.list();
-    const Target targets[] = {CreateTarget(device_.Get(), kSize, kSize, kFormat),
-                              CreateTarget(device_.Get(), kSize, kSize, kFormat),
-                              CreateTarget(device_.Get(), kSize, kSize, kFormat)};
+    ID3D12GraphicsCommandList* list = m_gpu.list();
+    const Target targets[] = {CreateTarget(m_device.Get(), kSize, kSize, kFormat),
+                              CreateTarget(m_device.Get(), kSize, kSize, kFormat),
+                              CreateTarget(m_device.Get(), kSize, kSize, kFormat)};
     RecordDraw(list, targets[0], kSize, kSize, image, quad.Get(), 6, 6, heap.Get());
     Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
                D3D12_RESOURCE_STATE_COPY_DEST);
@@ -234,7 +234,7 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
     Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
                D3D12_RESOURCE_STATE_RENDER_TARGET);
     const Target into = {texture, targets[0].heap, targets[0].rtv};
-    device_->CreateRenderTargetView(texture.Get(), nullptr, into.rtv);  // target 0 is drawn already
+    m_device->CreateRenderTargetView(texture.Get(), nullptr, into.rtv);  // target 0 is drawn already
     RecordDraw(list, into, 2, 2, color, red.Get(), 8, 6);
     Transition(list, texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
@@ -243,12 +243,12 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
         Transition(list, target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
                    D3D12_RESOURCE_STATE_COPY_SOURCE);
     }
-    gpu_.Submit();
+    m_gpu.Submit();
 
     const uint8_t expected[3][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {255, 0, 0, 255}};
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        const auto pixels = ReadTexture(gpu_, targets[k].texture.Get());
+        const auto pixels = ReadTexture(m_gpu, targets[k].texture.Get());
         for (size_t i = 0; i < pixels.size(); i += 4) {
             ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + i, pixels.begin() + i + 4),
                       std::vector<uint8_t>(expected[k], expected[k] + 4))

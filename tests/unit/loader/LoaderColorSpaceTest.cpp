@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const ColourCase& c) {
 std::function<void(const std::string&)> Png(uint8_t colorType, uint8_t depth, std::optional<uint8_t> srgb,
                                             std::optional<uint32_t> gamma) {
     return [=](const std::string& file) {
-        wictest::PngSpec fileDesc;
+        wictest::PngFileDescription fileDesc;
         fileDesc.width = 4, fileDesc.height = 2, fileDesc.colorType = colorType, fileDesc.bitDepth = depth;
         fileDesc.srgbIntent = srgb;
         fileDesc.gamma = gamma;

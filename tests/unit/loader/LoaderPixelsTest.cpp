@@ -62,7 +62,7 @@ struct RowCase {
 
 // A palette PNG of `depth` bits with every entry used and alpha on some entries.
 void WritePalettePng(const std::string& file, uint8_t depth) {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 23, fileDesc.height = 5, fileDesc.colorType = 3, fileDesc.bitDepth = depth;
     const uint32_t entries = 1u << depth;
     for (uint32_t i = 0; i < entries; ++i) fileDesc.palette.push_back(i * 0x0A0713u & 0xFFFFFF);
@@ -76,7 +76,7 @@ void WritePalettePng(const std::string& file, uint8_t depth) {
 
 // Grey, RGB or grey+alpha samples in a ramp, with a tRNS level or colour where the type takes one.
 void WriteTransparentPng(const std::string& file, uint8_t colorType, uint8_t depth) {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 17, fileDesc.height = 6, fileDesc.colorType = colorType, fileDesc.bitDepth = depth;
     const uint32_t channels = colorType == 2 ? 3 : colorType == 4 ? 2 : 1;
     if (colorType != 4)

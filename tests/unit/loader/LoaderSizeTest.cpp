@@ -56,7 +56,7 @@ uint8_t Band(uint32_t x) {
 }
 
 void WriteBandedPng(const std::string& file, uint32_t width, uint32_t height) {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = width, fileDesc.height = height, fileDesc.colorType = 0, fileDesc.bitDepth = 8;
     std::vector<uint8_t> row(width);
     for (uint32_t x = 0; x < width; ++x) row[x] = Band(x);
@@ -112,7 +112,7 @@ TEST(LoaderSizeTest, ThreeRowsBecomeTwo) {
 // A PNG made small and then told it is larger: only the header speaks of the large size.
 std::string ClaimingPng(const std::string& name, uint8_t colorType, uint32_t width, uint32_t height) {
     const std::string file = TempPath(name);
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 4, fileDesc.height = 4, fileDesc.colorType = colorType, fileDesc.bitDepth = 8;
     fileDesc.rows.assign(4 * 4 * (colorType == 6 ? 4 : 1), 0x7F);
     wictest::WritePng(file, fileDesc);

@@ -17,24 +17,24 @@ using wictest::Factory;
 // A frame over a memory bitmap, reporting whatever pixel format it was given.
 class FakeFrame final : public IWICBitmapFrameDecode {
   public:
-    FakeFrame(IWICBitmap* bitmap, const GUID& format) : bitmap_(bitmap), format_(format) {}
+    FakeFrame(IWICBitmap* bitmap, const GUID& format) : m_bitmap(bitmap), m_format(format) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
-    HRESULT STDMETHODCALLTYPE GetSize(UINT* w, UINT* h) override { return bitmap_->GetSize(w, h); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    HRESULT STDMETHODCALLTYPE GetSize(UINT* w, UINT* h) override { return m_bitmap->GetSize(w, h); }
     HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
-        *format = format_;
+        *format = m_format;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
-        return bitmap_->GetResolution(x, y);
+        return m_bitmap->GetResolution(x, y);
     }
-    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* p) override { return bitmap_->CopyPalette(p); }
+    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette* p) override { return m_bitmap->CopyPalette(p); }
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* r, UINT s, UINT n, BYTE* b) override {
-        return bitmap_->CopyPixels(r, s, n, b);
+        return m_bitmap->CopyPixels(r, s, n, b);
     }
     HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader**) override {
         return WINCODEC_ERR_UNSUPPORTEDOPERATION;
@@ -43,9 +43,9 @@ class FakeFrame final : public IWICBitmapFrameDecode {
     HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource**) override { return E_NOTIMPL; }
 
   private:
-    ComPtr<IWICBitmap> bitmap_;
-    GUID format_;
-    std::atomic<ULONG> refs_{1};
+    ComPtr<IWICBitmap> m_bitmap;
+    GUID m_format;
+    std::atomic<ULONG> m_refs{1};
 };
 
 // A converter that refuses every pair, and a factory that hands it out and otherwise defers to the
@@ -56,9 +56,9 @@ class RefusingConverter final : public IWICFormatConverter {
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
+        const ULONG left = --m_refs;
         if (left == 0)
             delete this;
         return left;
@@ -78,12 +78,12 @@ class RefusingConverter final : public IWICFormatConverter {
     }
 
   private:
-    std::atomic<ULONG> refs_{1};
+    std::atomic<ULONG> m_refs{1};
 };
 
 #define DEFER(method, params, args)                    \
     HRESULT STDMETHODCALLTYPE method params override { \
-        return real_->method args;                     \
+        return m_real->method args;                    \
     }
 class RefusingFactory final : public IWICImagingFactory {
   public:
@@ -135,7 +135,7 @@ class RefusingFactory final : public IWICImagingFactory {
           (IWICMetadataQueryReader * a, const GUID* b, IWICMetadataQueryWriter** c), (a, b, c))
 
   private:
-    IWICImagingFactory* real_ = Factory();
+    IWICImagingFactory* m_real = Factory();
 };
 #undef DEFER
 

@@ -30,9 +30,9 @@ class TestObject final : public IUnknown {
         *object = this;
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --refs_;
+        ULONG count = --m_refs;
         if (count == 0)
             delete this;
         return count;
@@ -40,7 +40,7 @@ class TestObject final : public IUnknown {
 
   private:
     ~TestObject() { --g_liveObjects; }
-    std::atomic<ULONG> refs_{1};
+    std::atomic<ULONG> m_refs{1};
 };
 
 HRESULT CreateTestObject(REFIID riid, void** object) {

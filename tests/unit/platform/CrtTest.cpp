@@ -23,12 +23,12 @@ struct LineCase {
 class GetsS : public testing::TestWithParam<LineCase> {
   protected:
     void TearDown() override { std::freopen("/dev/null", "r", stdin); }
-    vrdtest::TempDir dir_;
+    vrdtest::TempDir m_dir;
 };
 
 TEST_P(GetsS, ReadsLinesLikeTheWindowsCrt) {
     const LineCase& c = GetParam();
-    std::string path = dir_.file("stdin.txt");
+    std::string path = m_dir.file("stdin.txt");
     vrdtest::writeFile(path, c.input);
     ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
     for (size_t i = 0; i < c.lines.size(); ++i) {

@@ -22,11 +22,11 @@ namespace {
 class DebugLog : public testing::Test {
   protected:
     void TearDown() override { unsetenv("D3D12_DEBUG_LOG"); }
-    vrdtest::TempDir dir_;
+    vrdtest::TempDir m_dir;
 };
 
 TEST_F(DebugLog, AppendsWholeLinesToTheNamedFile) {
-    std::string path = dir_.file("debug.log");
+    std::string path = m_dir.file("debug.log");
     vrdtest::writeFile(path, "earlier\n");
     setenv("D3D12_DEBUG_LOG", path.c_str(), 1);
     sw::DebugMessage("barrier: before state %d does not match %d", 4, 1);
@@ -46,11 +46,11 @@ TEST_F(DebugLog, WritesNothingWhenUnset) {
     sw::DebugMessage("validation error nobody asked for");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.path()));
 }
 
 TEST_F(DebugLog, LinesFromManyThreadsStayWhole) {
-    std::string path = dir_.file("debug.log");
+    std::string path = m_dir.file("debug.log");
     setenv("D3D12_DEBUG_LOG", path.c_str(), 1);
     constexpr int kThreads = 4, kLines = 50;
     std::vector<std::thread> threads;

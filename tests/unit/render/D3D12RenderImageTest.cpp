@@ -44,7 +44,7 @@ using TexelFn = std::function<Rgb8(uint32_t, uint32_t)>;
 // An 8-bit RGB PNG in the test folder; `srgb` adds the sRGB chunk.
 std::string WritePicture(const std::string& name, uint32_t width, uint32_t height, const TexelFn& texel,
                          bool srgb = false) {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = width;
     fileDesc.height = height;
     fileDesc.colorType = 2;
@@ -120,7 +120,7 @@ TEST_F(D3D12RenderImageTest, GreyPictureLoadedLaterShowsInShadesOfRed) {
     // component mapping reads green and blue as 0.
     const std::string colour = WritePicture("colour.png", 4, 2, DistinctTexel);
     const uint8_t greys[4] = {0, 64, 128, 255};
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 4;
     fileDesc.height = 1;
     fileDesc.colorType = 0;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "render/D3D12Renderer.h"
+#include "support/SharedSurface.h"
 #include "support/TestSupport.h"
 
 using Microsoft::WRL::ComPtr;
@@ -125,26 +126,7 @@ std::string TempFile(const std::string& name) {
 }
 
 SharedSurface::SharedSurface(ID3D12Device* device, UINT width, UINT height, DXGI_FORMAT format) {
-    const D3D12_HEAP_PROPERTIES heap = {D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
-                                        D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
-    D3D12_RESOURCE_DESC desc = {};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    desc.Width = width;
-    desc.Height = height;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.Format = format;
-    desc.SampleDesc = {1, 0};
-    desc.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
-    desc.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-    EXPECT_EQ(
-        device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_SHARED, &desc, D3D12_RESOURCE_STATE_PRESENT,
-                                        nullptr, IID_PPV_ARGS(&m_resource)),
-        S_OK);
-    if (m_resource) {
-        EXPECT_EQ(device->CreateSharedHandle(m_resource.Get(), nullptr, GENERIC_ALL, nullptr, &m_handle),
-                  S_OK);
-    }
+    EXPECT_EQ(vrdtest::createSharedSurface(device, width, height, format, &m_resource, &m_handle), S_OK);
 }
 
 SharedSurface::~SharedSurface() {

@@ -21,7 +21,7 @@ namespace {
 using RendererNamesDeathTest = RenderTest;
 
 std::wstring Picture1x1() {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.colorType = 0;
     fileDesc.rows = {128};
     const std::string file = TempFile("names.png");

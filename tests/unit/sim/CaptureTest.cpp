@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "CaptureSettings.h"
-#include "CaptureSink.h"
-#include "FrameRgb.h"
+#include "sim/CaptureSettings.h"
+#include "sim/CaptureSink.h"
+#include "sim/FrameRgb.h"
 #include "support/TestSupport.h"
 
 namespace sim {

@@ -1,10 +1,10 @@
 // The configuration: the embedded default, every key of a file, numbers in any C base, and the
 // one-line report of a bad file after which every operation fails.
-#include "CInteger.h"
-#include "ConfigParser.h"
-#include "DefaultConfig.h"
-#include "SimTestSupport.h"
-#include "Status.h"
+#include "sim/CInteger.h"
+#include "sim/ConfigParser.h"
+#include "sim/DefaultConfig.h"
+#include "unit/sim/SimTestSupport.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

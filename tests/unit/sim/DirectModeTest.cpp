@@ -1,8 +1,8 @@
 // The direct-mode setting: persisted in the state file across driver instances, deferred by
 // rebootRequired, and robust to a corrupt or unwritable state file.
-#include "DriverOptions.h"
-#include "SimTestSupport.h"
-#include "Status.h"
+#include "sim/DriverOptions.h"
+#include "unit/sim/SimTestSupport.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "DisplayRig.h"
+#include "unit/sim/DisplayRig.h"
 
-#include "VblankClock.h"
+#include "sim/VblankClock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // takes (surfaces, mode, clearing a surface, presenting, reading the trace).
 #pragma once
 
-#include "ManualClock.h"
-#include "SimTestSupport.h"
+#include "unit/sim/ManualClock.h"
+#include "unit/sim/SimTestSupport.h"
 
 #include <windows.h>
 #include <d3d12.h>

@@ -1,7 +1,7 @@
 // Display states: off stops vblanks and presents until on, blank keeps the timing but shows black of
 // the surface's format until unblank.
-#include "DisplayRig.h"
-#include "Status.h"
+#include "unit/sim/DisplayRig.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

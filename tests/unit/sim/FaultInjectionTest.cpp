@@ -1,9 +1,9 @@
 // faults[]: a named call (or every call) of an operation fails with the configured status and
 // leaves its outputs alone; -208 is only a warning on a call carried out, and only where an HDCP
 // warning belongs (acquiring, setting a mode).
-#include "DisplayRig.h"
-#include "SimTestSupport.h"
-#include "Status.h"
+#include "unit/sim/DisplayRig.h"
+#include "unit/sim/SimTestSupport.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Frame notifiers: a manual-reset event signalled every period (microseconds) from absolute
 // deadlines; a new period takes effect at the next tick.
-#include "ManualClock.h"
-#include "SimTestSupport.h"
-#include "Status.h"
+#include "unit/sim/ManualClock.h"
+#include "unit/sim/SimTestSupport.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Shutdown: the summary counts what the caller never gave back, and the driver gives it back then:
 // handles closed, the device let go. When the process ends instead, the same is given back and
 // counted as released at exit, not as leaks.
-#include "DisplayRig.h"
-#include "Status.h"
+#include "unit/sim/DisplayRig.h"
+#include "sim/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

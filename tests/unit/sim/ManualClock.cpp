@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "unit/sim/ManualClock.h"
 
 namespace simtest {
 

@@ -3,7 +3,7 @@
 // sleeping.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 // The exported entry point: every identifier the tool uses maps to an operation bound to the
 // process-wide driver; the library exports nothing else and unloads cleanly.
-#include "OperationTable.h"
-#include "ProcessDriver.h"
-#include "SimTestSupport.h"
-#include "Status.h"
+#include "sim/OperationTable.h"
+#include "sim/ProcessDriver.h"
+#include "unit/sim/SimTestSupport.h"
+#include "sim/Status.h"
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>

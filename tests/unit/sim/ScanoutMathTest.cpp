@@ -1,7 +1,7 @@
 // The arithmetic under the display: vblank times that never drift, and the scan-out checksum.
-#include "Crc32.h"
-#include "ScanoutCrc.h"
-#include "VblankClock.h"
+#include "sim/Crc32.h"
+#include "sim/ScanoutCrc.h"
+#include "sim/VblankClock.h"
 
 #include <sw_driver.h>
 

@@ -1,4 +1,4 @@
-#include "SimTestSupport.h"
+#include "unit/sim/SimTestSupport.h"
 
 #include "support/EdidFixtures.h"
 

@@ -2,7 +2,7 @@
 // callback that records its calls.
 #pragma once
 
-#include "Driver.h"
+#include "sim/Driver.h"
 #include "support/TestSupport.h"
 
 #include <nlohmann/json.hpp>

@@ -19,7 +19,7 @@ std::string Temp(const std::string& name) {
     return dir.file(name);
 }
 
-struct BmpSpec {
+struct BmpFileDescription {
     uint32_t headerSize = 40;
     int32_t width = 1, height = 1;
     uint16_t bitCount = 24;
@@ -29,7 +29,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpFileDescription& s) {
     std::vector<uint8_t> info;
     if (s.headerSize == 12) {
         wictest::PutLe32(info, 12);
@@ -75,7 +75,7 @@ HRESULT DecodeBytes(const std::string& name, const std::vector<uint8_t>& bytes, 
 TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
     struct Case {
         const char* name;
-        BmpSpec fileDesc;
+        BmpFileDescription fileDesc;
         GUID format;
         std::vector<uint8_t> rows;  // expected native rows, top first
     };
@@ -132,7 +132,7 @@ TEST(BmpDecoderTest, ReadsEveryHeaderLayout) {
 TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
     const struct {
         const char* name;
-        BmpSpec fileDesc;
+        BmpFileDescription fileDesc;
         HRESULT expected;
     } cases[] = {
         {"odd_header_size", {44, 1, 1, 24, 0, {}, {}, {0, 0, 0, 0}}, WINCODEC_ERR_BADHEADER},
@@ -153,7 +153,7 @@ TEST(BmpDecoderTest, RejectsWhatItCannotDecode) {
 
 TEST(PngDecoderTest, RejectsImpossibleTypeAndDepthPairs) {
     const std::string file = Temp("rgb4.png");
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 2, fileDesc.height = 1, fileDesc.colorType = 2, fileDesc.bitDepth = 8;
     fileDesc.rows.assign(6, 1);
     wictest::WritePng(file, fileDesc);
@@ -169,7 +169,7 @@ TEST(PngDecoderTest, RejectsImpossibleTypeAndDepthPairs) {
 // Interlaced files are decoded whole and deinterlaced, sub-byte samples included.
 TEST(PngDecoderTest, InterlacedEqualsProgressive) {
     for (uint8_t depth : {1, 2, 4, 8}) {
-        wictest::PngSpec fileDesc;
+        wictest::PngFileDescription fileDesc;
         fileDesc.width = 13, fileDesc.height = 11, fileDesc.colorType = 3, fileDesc.bitDepth = depth;
         for (uint32_t i = 0; i < (1u << depth); ++i) fileDesc.palette.push_back(i * 0x030201);
         fileDesc.rowMaker = [=](uint32_t y, uint8_t* row) {
@@ -199,7 +199,7 @@ std::string Query(IWICBitmapFrameDecode* frame, const wchar_t* name, HRESULT* hr
 
 TEST(MetadataTest, ReadersAnswerTheLoadersNames) {
     const std::string png = Temp("meta.png");
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.rows = {0};
     fileDesc.srgbIntent = 2;
     fileDesc.gamma = 45455;
@@ -299,7 +299,7 @@ TEST(FrameTest, GifFramesKeepTheirOwnSize) {
 
 TEST(FrameTest, CopyPixelsRectanglesAndArguments) {
     // 1-bit rows: a sub-rectangle starting mid-byte comes back shifted to bit 0.
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 16, fileDesc.height = 3, fileDesc.colorType = 0, fileDesc.bitDepth = 1;
     fileDesc.rows = {0xF0, 0x0F, 0x12, 0x34, 0xAB, 0xCD};
     const std::string file = Temp("bits.png");
@@ -330,7 +330,7 @@ TEST(FrameTest, CopyPixelsRectanglesAndArguments) {
 }
 
 TEST(StreamTest, DecoderFromMemoryMatchesTheFile) {
-    wictest::PngSpec fileDesc;
+    wictest::PngFileDescription fileDesc;
     fileDesc.width = 3, fileDesc.height = 2, fileDesc.colorType = 2, fileDesc.bitDepth = 8;
     fileDesc.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     const std::string file = Temp("stream.png");

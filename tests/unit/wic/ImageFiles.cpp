@@ -12,7 +12,7 @@
 
 namespace wictest {
 
-void WritePng(const std::string& file, const PngSpec& fileDesc) {
+void WritePng(const std::string& file, const PngFileDescription& fileDesc) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     ASSERT_NE(ctx, nullptr);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);

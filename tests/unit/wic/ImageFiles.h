@@ -12,7 +12,7 @@
 
 namespace wictest {
 
-struct PngSpec {
+struct PngFileDescription {
     uint32_t width = 1;
     uint32_t height = 1;
     uint8_t colorType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -26,7 +26,7 @@ struct PngSpec {
     std::optional<uint8_t> srgbIntent;
     std::optional<uint32_t> gamma;
 };
-void WritePng(const std::string& file, const PngSpec& fileDesc);
+void WritePng(const std::string& file, const PngFileDescription& fileDesc);
 
 // A grey PNG of `height` rows of `rowBytes` bytes, each row `row`, deflated as it streams: for
 // pictures far too tall to hold in memory at once.

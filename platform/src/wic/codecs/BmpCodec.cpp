@@ -182,15 +182,15 @@ HRESULT ReadHeader(const ByteBlock& bytes, BmpHeader* h) {
 class BmpFrameBase {
   protected:
     BmpFrameBase(std::shared_ptr<const ByteBlock> bytes, BmpHeader header)
-        : bytes_(std::move(bytes)), header_(std::move(header)) {}
+        : m_bytes(std::move(bytes)), m_header(std::move(header)) {}
     HRESULT PaletteOf(std::vector<WICColor>* colors) const {
-        if (header_.palette.empty())
+        if (m_header.palette.empty())
             return WINCODEC_ERR_PALETTEUNAVAILABLE;
-        *colors = header_.palette;
+        *colors = m_header.palette;
         return S_OK;
     }
-    std::shared_ptr<const ByteBlock> bytes_;
-    BmpHeader header_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    BmpHeader m_header;
 };
 
 // Uncompressed rows are read straight from the file data, in any order.
@@ -198,14 +198,14 @@ class BmpRows final : public FrameSource, BmpFrameBase {
   public:
     BmpRows(std::shared_ptr<const ByteBlock> bytes, BmpHeader header)
         : BmpFrameBase(std::move(bytes), std::move(header)) {}
-    HRESULT Init() { return SetInfo(header_.width, header_.height, header_.format); }
+    HRESULT Init() { return SetInfo(m_header.width, m_header.height, m_header.format); }
     HRESULT Palette(std::vector<WICColor>* colors) const override { return PaletteOf(colors); }
     HRESULT ReadRows(UINT first, UINT count, BYTE* out, UINT stride) override {
         for (UINT i = 0; i < count; ++i) {
             const UINT y = first + i;
-            const uint64_t stored = header_.topDown ? y : header_.height - 1 - y;
+            const uint64_t stored = m_header.topDown ? y : m_header.height - 1 - y;
             std::memcpy(out + size_t(i) * stride,
-                        bytes_->Data() + header_.pixelOffset + stored * header_.fileStride, RowBytes());
+                        m_bytes->Data() + m_header.pixelOffset + stored * m_header.fileStride, RowBytes());
         }
         return S_OK;
     }
@@ -215,24 +215,24 @@ class BmpRle final : public CachedFrameSource, BmpFrameBase {
   public:
     BmpRle(std::shared_ptr<const ByteBlock> bytes, BmpHeader header)
         : BmpFrameBase(std::move(bytes), std::move(header)) {}
-    HRESULT Init() { return SetInfo(header_.width, header_.height, header_.format); }
+    HRESULT Init() { return SetInfo(m_header.width, m_header.height, m_header.format); }
 
   private:
     void Put(BYTE* pixels, uint64_t x, uint64_t y, UINT index) const {
-        if (x >= header_.width || y >= header_.height)
+        if (x >= m_header.width || y >= m_header.height)
             return;
-        const WICColor c = index < header_.palette.size() ? header_.palette[index] : 0xFF000000u;
-        BYTE* p = pixels + (header_.height - 1 - y) * uint64_t(RowBytes()) + x * 4;
+        const WICColor c = index < m_header.palette.size() ? m_header.palette[index] : 0xFF000000u;
+        BYTE* p = pixels + (m_header.height - 1 - y) * uint64_t(RowBytes()) + x * 4;
         p[0] = BYTE(c), p[1] = BYTE(c >> 8), p[2] = BYTE(c >> 16), p[3] = 0xFF;
     }
 
     // Pixels the file never sets (skipped by deltas or after an early end) stay zero.
     HRESULT DecodeAll(BYTE* pixels) override {
-        const bool four = header_.compression == kRle4;
-        const BYTE* p = bytes_->Data() + header_.pixelOffset;
-        const BYTE* end = bytes_->Data() + bytes_->Size();
+        const bool four = m_header.compression == kRle4;
+        const BYTE* p = m_bytes->Data() + m_header.pixelOffset;
+        const BYTE* end = m_bytes->Data() + m_bytes->Size();
         uint64_t x = 0, y = 0;
-        while (y < header_.height) {
+        while (y < m_header.height) {
             if (end - p < 2)
                 return WINCODEC_ERR_STREAMREAD;
             const UINT count = p[0], value = p[1];
@@ -265,16 +265,6 @@ class BmpRle final : public CachedFrameSource, BmpFrameBase {
     }
 };
 
-template <typename Frame>
-HRESULT MakeFrame(const std::shared_ptr<const ByteBlock>& bytes, BmpHeader header,
-                  std::unique_ptr<FrameSource>* frame) {
-    auto made = std::make_unique<Frame>(bytes, std::move(header));
-    HRESULT hr = made->Init();
-    if (SUCCEEDED(hr))
-        *frame = std::move(made);
-    return hr;
-}
-
 }  // namespace
 
 HRESULT OpenBmp(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
@@ -284,8 +274,8 @@ HRESULT OpenBmp(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<Containe
         if (FAILED(hr))
             return hr;
         if (header.compression == kRle8 || header.compression == kRle4)
-            return MakeFrame<BmpRle>(bytes, std::move(header), frame);
-        return MakeFrame<BmpRows>(bytes, std::move(header), frame);
+            return MakeFrame<BmpRle>(frame, bytes, std::move(header));
+        return MakeFrame<BmpRows>(frame, bytes, std::move(header));
     };
     return SingleFrameContainer::Open(GUID_ContainerFormatBmp, std::move(maker), container);
 }

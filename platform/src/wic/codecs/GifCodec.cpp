@@ -46,21 +46,21 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int length) {
 class GifHandle {
   public:
     HRESULT Open(const ByteBlock& bytes) {
-        reader_.bytes = &bytes;
+        m_reader.bytes = &bytes;
         int error = 0;
-        gif_ = DGifOpen(&reader_, &ReadBytes, &error);
-        return gif_ ? S_OK : FromGif(error);
+        m_gif = DGifOpen(&m_reader, &ReadBytes, &error);
+        return m_gif ? S_OK : FromGif(error);
     }
     ~GifHandle() {
-        if (gif_)
-            DGifCloseFile(gif_, nullptr);
+        if (m_gif)
+            DGifCloseFile(m_gif, nullptr);
     }
-    GifFileType* Get() const { return gif_; }
-    HRESULT LastError() const { return FromGif(gif_->Error); }
+    GifFileType* Get() const { return m_gif; }
+    HRESULT LastError() const { return FromGif(m_gif->Error); }
 
   private:
-    Reader reader_;
-    GifFileType* gif_ = nullptr;
+    Reader m_reader;
+    GifFileType* m_gif = nullptr;
 };
 
 struct GifFrameInfo {
@@ -135,46 +135,50 @@ HRESULT SeekFrame(GifHandle& handle, UINT index, UINT* found, GifFrameInfo* fram
     }
 }
 
-class GifFrameBase {
+// What both kinds of frame share: the frame's place in the file, its shape, palette and metadata.
+template <typename Source>
+class GifFrame : public Source {
+  public:
+    HRESULT Init() { return this->SetInfo(m_frame.width, m_frame.height, GUID_WICPixelFormat8bppIndexed); }
+    HRESULT Palette(std::vector<WICColor>* colors) const override {
+        *colors = m_frame.palette;
+        return S_OK;
+    }
+    const MetadataTable* Metadata() const override { return &m_metadata; }
+
   protected:
-    GifFrameBase(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
-        : bytes_(std::move(bytes)), index_(index), frame_(std::move(info)) {
-        metadata_.container = GUID_ContainerFormatGif;
+    GifFrame(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
+        : m_bytes(std::move(bytes)), m_index(index), m_frame(std::move(info)) {
+        m_metadata.container = GUID_ContainerFormatGif;
     }
     // A fresh handle positioned at this frame's pixel data.
     HRESULT Reopen() {
-        handle_ = std::make_unique<GifHandle>();
-        HRESULT hr = handle_->Open(*bytes_);
+        m_handle = std::make_unique<GifHandle>();
+        HRESULT hr = m_handle->Open(*m_bytes);
         if (FAILED(hr))
             return hr;
         UINT found = 0;
         GifFrameInfo ignored;
-        hr = SeekFrame(*handle_, index_, &found, &ignored);
+        hr = SeekFrame(*m_handle, m_index, &found, &ignored);
         return hr == S_FALSE ? WINCODEC_ERR_FRAMEMISSING : hr;
     }
     HRESULT Line(BYTE* row) {
-        GifFileType* gif = handle_->Get();
-        return DGifGetLine(gif, row, static_cast<int>(frame_.width)) == GIF_ERROR ? handle_->LastError()
-                                                                                  : S_OK;
+        GifFileType* gif = m_handle->Get();
+        return DGifGetLine(gif, row, static_cast<int>(m_frame.width)) == GIF_ERROR ? m_handle->LastError()
+                                                                                   : S_OK;
     }
 
-    std::shared_ptr<const ByteBlock> bytes_;
-    UINT index_;
-    GifFrameInfo frame_;
-    MetadataTable metadata_;
-    std::unique_ptr<GifHandle> handle_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    UINT m_index;
+    GifFrameInfo m_frame;
+    MetadataTable m_metadata;
+    std::unique_ptr<GifHandle> m_handle;
 };
 
-class GifRows final : public SequentialFrameSource, GifFrameBase {
+class GifRows final : public GifFrame<SequentialFrameSource> {
   public:
     GifRows(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
-        : GifFrameBase(std::move(bytes), index, std::move(info)) {}
-    HRESULT Init() { return SetInfo(frame_.width, frame_.height, GUID_WICPixelFormat8bppIndexed); }
-    HRESULT Palette(std::vector<WICColor>* colors) const override {
-        *colors = frame_.palette;
-        return S_OK;
-    }
-    const MetadataTable* Metadata() const override { return &metadata_; }
+        : GifFrame(std::move(bytes), index, std::move(info)) {}
 
   private:
     HRESULT Restart() override { return Reopen(); }
@@ -183,16 +187,10 @@ class GifRows final : public SequentialFrameSource, GifFrameBase {
 
 // Interlaced frames arrive in four passes (every 8th row from 0, every 8th from 4, every 4th from 2,
 // every 2nd from 1), so the whole frame is decoded first.
-class InterlacedGif final : public CachedFrameSource, GifFrameBase {
+class InterlacedGif final : public GifFrame<CachedFrameSource> {
   public:
     InterlacedGif(std::shared_ptr<const ByteBlock> bytes, UINT index, GifFrameInfo info)
-        : GifFrameBase(std::move(bytes), index, std::move(info)) {}
-    HRESULT Init() { return SetInfo(frame_.width, frame_.height, GUID_WICPixelFormat8bppIndexed); }
-    HRESULT Palette(std::vector<WICColor>* colors) const override {
-        *colors = frame_.palette;
-        return S_OK;
-    }
-    const MetadataTable* Metadata() const override { return &metadata_; }
+        : GifFrame(std::move(bytes), index, std::move(info)) {}
 
   private:
     HRESULT DecodeAll(BYTE* pixels) override {
@@ -202,7 +200,7 @@ class InterlacedGif final : public CachedFrameSource, GifFrameBase {
         static constexpr UINT kStart[] = {0, 4, 2, 1};
         static constexpr UINT kStep[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
-            for (UINT y = kStart[pass]; y < frame_.height; y += kStep[pass]) {
+            for (UINT y = kStart[pass]; y < m_frame.height; y += kStep[pass]) {
                 hr = Line(pixels + size_t(y) * RowBytes());
                 if (FAILED(hr))
                     return hr;
@@ -214,29 +212,29 @@ class InterlacedGif final : public CachedFrameSource, GifFrameBase {
 
 class GifContainer final : public ContainerSource {
   public:
-    explicit GifContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
+    explicit GifContainer(std::shared_ptr<const ByteBlock> bytes) : m_bytes(std::move(bytes)) {}
 
     const GUID& ContainerFormat() const override { return GUID_ContainerFormatGif; }
 
     // Counting walks the whole file; a damaged tail ends the count rather than failing it.
     HRESULT FrameCount(UINT* count) override {
-        if (count_ == 0) {
+        if (m_count == 0) {
             GifHandle handle;
-            HRESULT hr = handle.Open(*bytes_);
+            HRESULT hr = handle.Open(*m_bytes);
             if (FAILED(hr))
                 return hr;
             UINT found = 0;
             GifFrameInfo ignored;
             SeekFrame(handle, UINT32_MAX, &found, &ignored);
-            count_ = found;
+            m_count = found;
         }
-        *count = count_;
+        *count = m_count;
         return S_OK;
     }
 
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         GifHandle handle;
-        HRESULT hr = handle.Open(*bytes_);
+        HRESULT hr = handle.Open(*m_bytes);
         if (FAILED(hr))
             return hr;
         UINT found = 0;
@@ -247,22 +245,13 @@ class GifContainer final : public ContainerSource {
         if (FAILED(hr))
             return hr;
         if (info.interlaced)
-            return Make<InterlacedGif>(index, std::move(info), frame);
-        return Make<GifRows>(index, std::move(info), frame);
+            return MakeFrame<InterlacedGif>(frame, m_bytes, index, std::move(info));
+        return MakeFrame<GifRows>(frame, m_bytes, index, std::move(info));
     }
 
   private:
-    template <typename Frame>
-    HRESULT Make(UINT index, GifFrameInfo info, std::unique_ptr<FrameSource>* frame) {
-        auto made = std::make_unique<Frame>(bytes_, index, std::move(info));
-        HRESULT hr = made->Init();
-        if (SUCCEEDED(hr))
-            *frame = std::move(made);
-        return hr;
-    }
-
-    std::shared_ptr<const ByteBlock> bytes_;
-    UINT count_ = 0;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    UINT m_count = 0;
 };
 
 }  // namespace

@@ -70,31 +70,31 @@ void OutputMessage(j_common_ptr) {}
 class Decompressor {
   public:
     Decompressor() {
-        info_.err = jpeg_std_error(&error_.manager);
-        error_.manager.error_exit = &ErrorExit;
-        error_.manager.emit_message = &EmitMessage;
-        error_.manager.output_message = &OutputMessage;
+        m_info.err = jpeg_std_error(&m_error.manager);
+        m_error.manager.error_exit = &ErrorExit;
+        m_error.manager.emit_message = &EmitMessage;
+        m_error.manager.output_message = &OutputMessage;
     }
     ~Decompressor() {
-        if (created_)
-            jpeg_destroy_decompress(&info_);
+        if (m_created)
+            jpeg_destroy_decompress(&m_info);
     }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    jpeg_decompress_struct* Info() { return &info_; }
+    jpeg_decompress_struct* Info() { return &m_info; }
 
     // Runs `step`, which calls libjpeg only, turning a libjpeg error into its status.
     template <typename Step>
     HRESULT Guarded(Step&& step) {
-        if (setjmp(error_.jump))
-            return error_.result;
-        step(&info_);
+        if (setjmp(m_error.jump))
+            return m_error.result;
+        step(&m_info);
         return S_OK;
     }
 
     HRESULT ReadHeader(const ByteBlock& bytes) {
-        created_ = true;
+        m_created = true;
         return Guarded([&bytes](jpeg_decompress_struct* info) {
             jpeg_create_decompress(info);
             jpeg_mem_src(info, bytes.Data(), static_cast<unsigned long>(bytes.Size()));
@@ -104,9 +104,9 @@ class Decompressor {
     }
 
   private:
-    jpeg_decompress_struct info_{};
-    ErrorState error_{};
-    bool created_ = false;
+    jpeg_decompress_struct m_info{};
+    ErrorState m_error{};
+    bool m_created = false;
 };
 
 struct JpegShape {
@@ -170,18 +170,18 @@ HRESULT ReadShape(const ByteBlock& bytes, JpegShape* shape) {
 class JpegRows final : public SequentialFrameSource {
   public:
     JpegRows(std::shared_ptr<const ByteBlock> bytes, JpegShape shape)
-        : bytes_(std::move(bytes)), shape_(std::move(shape)) {}
-    HRESULT Init() { return SetInfo(shape_.width, shape_.height, shape_.format); }
-    const MetadataTable* Metadata() const override { return &shape_.metadata; }
+        : m_bytes(std::move(bytes)), m_shape(std::move(shape)) {}
+    HRESULT Init() { return SetInfo(m_shape.width, m_shape.height, m_shape.format); }
+    const MetadataTable* Metadata() const override { return &m_shape.metadata; }
 
   private:
     HRESULT Restart() override {
-        decoder_ = std::make_unique<Decompressor>();
-        HRESULT hr = decoder_->ReadHeader(*bytes_);
+        m_decoder = std::make_unique<Decompressor>();
+        HRESULT hr = m_decoder->ReadHeader(*m_bytes);
         if (FAILED(hr))
             return hr;
-        const J_COLOR_SPACE output = shape_.output;
-        return decoder_->Guarded([output](jpeg_decompress_struct* info) {
+        const J_COLOR_SPACE output = m_shape.output;
+        return m_decoder->Guarded([output](jpeg_decompress_struct* info) {
             info->out_color_space = output;
             jpeg_start_decompress(info);
         });
@@ -189,18 +189,18 @@ class JpegRows final : public SequentialFrameSource {
     HRESULT DecodeNextRow(BYTE* row) override {
         JSAMPROW rows[1] = {row};
         HRESULT hr =
-            decoder_->Guarded([&rows](jpeg_decompress_struct* info) { jpeg_read_scanlines(info, rows, 1); });
+            m_decoder->Guarded([&rows](jpeg_decompress_struct* info) { jpeg_read_scanlines(info, rows, 1); });
         if (FAILED(hr))
             return hr;
-        if (shape_.invertCmyk) {
+        if (m_shape.invertCmyk) {
             for (UINT i = 0; i < RowBytes(); ++i) row[i] = static_cast<BYTE>(255 - row[i]);
         }
         return S_OK;
     }
 
-    std::shared_ptr<const ByteBlock> bytes_;
-    JpegShape shape_;
-    std::unique_ptr<Decompressor> decoder_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    JpegShape m_shape;
+    std::unique_ptr<Decompressor> m_decoder;
 };
 
 }  // namespace
@@ -211,11 +211,7 @@ HRESULT OpenJpeg(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<Contain
         HRESULT hr = ReadShape(*bytes, &shape);
         if (FAILED(hr))
             return hr;
-        auto made = std::make_unique<JpegRows>(bytes, std::move(shape));
-        hr = made->Init();
-        if (SUCCEEDED(hr))
-            *frame = std::move(made);
-        return hr;
+        return MakeFrame<JpegRows>(frame, bytes, std::move(shape));
     };
     return SingleFrameContainer::Open(GUID_ContainerFormatJpeg, std::move(maker), container);
 }

@@ -5,6 +5,7 @@
 #include "wic/codecs/Codecs.h"
 #include "wic/codecs/CodecErrors.h"
 #include "wic/codecs/SingleFrameContainer.h"
+#include "wic/PixelFormatTable.h"
 
 #include <spng.h>
 
@@ -150,16 +151,8 @@ Layout ChooseLayout(const RowShape& s) {
                 return s.hasTrns ? Layout{GUID_WICPixelFormat64bppRGBA, &Gray16ToRgba16}
                                  : Layout{GUID_WICPixelFormat16bppGray, &Swap16};
             if (s.hasTrns) {
-                static const GUID* const kIndexed[] = {nullptr,
-                                                       &GUID_WICPixelFormat1bppIndexed,
-                                                       &GUID_WICPixelFormat2bppIndexed,
-                                                       nullptr,
-                                                       &GUID_WICPixelFormat4bppIndexed,
-                                                       nullptr,
-                                                       nullptr,
-                                                       nullptr,
-                                                       &GUID_WICPixelFormat8bppIndexed};
-                return {*kIndexed[depth], nullptr};
+                // Grey depths are 1, 2, 4 or 8 here, each with an indexed format.
+                return {*IndexedFormat(depth), nullptr};
             }
             switch (depth) {
                 case 1:
@@ -265,104 +258,92 @@ void Rearrange(const PngHeader& header, const BYTE* raw, BYTE* out) {
     header.layout.transform(raw, out, header.shape);
 }
 
-class PngRows final : public SequentialFrameSource {
+// What both kinds of frame share: the file's bytes and its header, which gives the shape, palette and
+// metadata.
+template <typename Source>
+class PngFrame : public Source {
   public:
-    PngRows(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
-        : bytes_(std::move(bytes)), header_(std::move(header)) {}
     HRESULT Init() {
-        const spng_ihdr& h = header_.shape.header;
-        return SetInfo(h.width, h.height, header_.layout.format);
+        const spng_ihdr& h = m_header.shape.header;
+        return this->SetInfo(h.width, h.height, m_header.layout.format);
     }
     HRESULT Palette(std::vector<WICColor>* colors) const override {
-        if (header_.palette.empty())
+        if (m_header.palette.empty())
             return WINCODEC_ERR_PALETTEUNAVAILABLE;
-        *colors = header_.palette;
+        *colors = m_header.palette;
         return S_OK;
     }
-    const MetadataTable* Metadata() const override { return &header_.metadata; }
+    const MetadataTable* Metadata() const override { return &m_header.metadata; }
+
+  protected:
+    PngFrame(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
+        : m_bytes(std::move(bytes)), m_header(std::move(header)) {}
+
+    std::shared_ptr<const ByteBlock> m_bytes;
+    PngHeader m_header;
+};
+
+class PngRows final : public PngFrame<SequentialFrameSource> {
+  public:
+    PngRows(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
+        : PngFrame(std::move(bytes), std::move(header)) {}
 
   private:
     HRESULT Restart() override {
-        ctx_ = NewContext(*bytes_);
-        if (!ctx_)
+        m_ctx = NewContext(*m_bytes);
+        if (!m_ctx)
             return E_OUTOFMEMORY;
-        if (header_.layout.transform) {
+        if (m_header.layout.transform) {
             try {
-                raw_.resize(header_.rawRowBytes);
+                m_raw.resize(m_header.rawRowBytes);
             } catch (const std::bad_alloc&) {
                 return E_OUTOFMEMORY;
             }
         }
-        return FromSpng(spng_decode_image(ctx_.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE),
+        return FromSpng(spng_decode_image(m_ctx.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE),
                         WINCODEC_ERR_BADIMAGE);
     }
     HRESULT DecodeNextRow(BYTE* row) override {
-        BYTE* target = header_.layout.transform ? raw_.data() : row;
-        const int error = spng_decode_row(ctx_.get(), target, header_.rawRowBytes);
+        BYTE* target = m_header.layout.transform ? m_raw.data() : row;
+        const int error = spng_decode_row(m_ctx.get(), target, m_header.rawRowBytes);
         if (error != SPNG_OK && error != SPNG_EOI)
             return FromSpng(error, WINCODEC_ERR_BADIMAGE);
-        if (header_.layout.transform)
-            Rearrange(header_, raw_.data(), row);
+        if (m_header.layout.transform)
+            Rearrange(m_header, m_raw.data(), row);
         return S_OK;
     }
 
-    std::shared_ptr<const ByteBlock> bytes_;
-    PngHeader header_;
-    SpngContext ctx_;
-    std::vector<BYTE> raw_;
+    SpngContext m_ctx;
+    std::vector<BYTE> m_raw;
 };
 
 // Interlaced files deliver each row in several passes, so the whole picture is decoded first.
-class InterlacedPng final : public CachedFrameSource {
+class InterlacedPng final : public PngFrame<CachedFrameSource> {
   public:
     InterlacedPng(std::shared_ptr<const ByteBlock> bytes, PngHeader header)
-        : bytes_(std::move(bytes)), header_(std::move(header)) {}
-    HRESULT Init() {
-        const spng_ihdr& h = header_.shape.header;
-        return SetInfo(h.width, h.height, header_.layout.format);
-    }
-    HRESULT Palette(std::vector<WICColor>* colors) const override {
-        if (header_.palette.empty())
-            return WINCODEC_ERR_PALETTEUNAVAILABLE;
-        *colors = header_.palette;
-        return S_OK;
-    }
-    const MetadataTable* Metadata() const override { return &header_.metadata; }
+        : PngFrame(std::move(bytes), std::move(header)) {}
 
   private:
     HRESULT DecodeAll(BYTE* pixels) override {
-        SpngContext ctx = NewContext(*bytes_);
+        SpngContext ctx = NewContext(*m_bytes);
         if (!ctx)
             return E_OUTOFMEMORY;
-        const size_t rawBytes = header_.rawRowBytes * Info().height;
+        const size_t rawBytes = m_header.rawRowBytes * Info().height;
         // Raw rows are never longer than WIC rows, so they fit the front of the buffer; rows are then
         // rearranged from the last up, each WIC row landing at or after where its raw row was.
         int error = spng_decode_image(ctx.get(), pixels, rawBytes, SPNG_FMT_RAW, 0);
         if (error)
             return FromSpng(error, WINCODEC_ERR_BADIMAGE);
-        if (!header_.layout.transform)
+        if (!m_header.layout.transform)
             return S_OK;
-        std::vector<BYTE> raw(header_.rawRowBytes);
+        std::vector<BYTE> raw(m_header.rawRowBytes);
         for (UINT y = Info().height; y-- > 0;) {
-            std::memcpy(raw.data(), pixels + size_t(y) * header_.rawRowBytes, raw.size());
-            Rearrange(header_, raw.data(), pixels + size_t(y) * RowBytes());
+            std::memcpy(raw.data(), pixels + size_t(y) * m_header.rawRowBytes, raw.size());
+            Rearrange(m_header, raw.data(), pixels + size_t(y) * RowBytes());
         }
         return S_OK;
     }
-
-    std::shared_ptr<const ByteBlock> bytes_;
-    PngHeader header_;
 };
-
-template <typename Frame>
-HRESULT MakeFrame(const std::shared_ptr<const ByteBlock>& bytes, PngHeader header,
-                  std::unique_ptr<FrameSource>* frame) {
-    auto made = std::make_unique<Frame>(bytes, std::move(header));
-    HRESULT hr = made->Init();
-    if (SUCCEEDED(hr))
-        *frame = std::move(made);
-    return hr;
-}
 
 }  // namespace
 
@@ -373,8 +354,8 @@ HRESULT OpenPng(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<Containe
         if (FAILED(hr))
             return hr;
         if (header.shape.header.interlace_method)
-            return MakeFrame<InterlacedPng>(bytes, std::move(header), frame);
-        return MakeFrame<PngRows>(bytes, std::move(header), frame);
+            return MakeFrame<InterlacedPng>(frame, bytes, std::move(header));
+        return MakeFrame<PngRows>(frame, bytes, std::move(header));
     };
     return SingleFrameContainer::Open(GUID_ContainerFormatPng, std::move(maker), container);
 }

@@ -22,7 +22,7 @@ class SingleFrameContainer final : public ContainerSource {
         return S_OK;
     }
 
-    const GUID& ContainerFormat() const override { return format_; }
+    const GUID& ContainerFormat() const override { return m_format; }
     HRESULT FrameCount(UINT* count) override {
         *count = 1;
         return S_OK;
@@ -30,20 +30,20 @@ class SingleFrameContainer final : public ContainerSource {
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         if (index != 0)
             return WINCODEC_ERR_FRAMEMISSING;
-        if (first_) {
-            *frame = std::move(first_);
+        if (m_first) {
+            *frame = std::move(m_first);
             return S_OK;
         }
-        return maker_(frame);
+        return m_maker(frame);
     }
 
   private:
     SingleFrameContainer(const GUID& format, FrameMaker maker, std::unique_ptr<FrameSource> first)
-        : format_(format), maker_(std::move(maker)), first_(std::move(first)) {}
+        : m_format(format), m_maker(std::move(maker)), m_first(std::move(first)) {}
 
-    GUID format_;
-    FrameMaker maker_;
-    std::unique_ptr<FrameSource> first_;
+    GUID m_format;
+    FrameMaker m_maker;
+    std::unique_ptr<FrameSource> m_first;
 };
 
 }  // namespace sw::wic

@@ -8,6 +8,7 @@
 #include "wic/codecs/Codecs.h"
 #include "wic/codecs/CodecErrors.h"
 #include "wic/ColorSpaceTags.h"
+#include "wic/PixelFormatTable.h"
 
 #include <tiffio.h>
 
@@ -78,28 +79,28 @@ bool FirstDirectoryPastEnd(const ByteBlock& bytes) {
 class TiffHandle {
   public:
     HRESULT Open(const ByteBlock& bytes) {
-        file_.bytes = &bytes;
+        m_file.bytes = &bytes;
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (!options)
             return E_OUTOFMEMORY;
         TIFFOpenOptionsSetErrorHandlerExtR(options, &Quiet, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, &Quiet, nullptr);
-        tiff_ = TIFFClientOpenExt("memory", "r", &file_, &ReadProc, &WriteProc, &SeekProc, &CloseProc,
-                                  &SizeProc, &MapProc, &UnmapProc, options);
+        m_tiff = TIFFClientOpenExt("memory", "r", &m_file, &ReadProc, &WriteProc, &SeekProc, &CloseProc,
+                                   &SizeProc, &MapProc, &UnmapProc, options);
         TIFFOpenOptionsFree(options);
-        if (tiff_)
+        if (m_tiff)
             return S_OK;
         return FirstDirectoryPastEnd(bytes) ? WINCODEC_ERR_STREAMREAD : WINCODEC_ERR_BADHEADER;
     }
     ~TiffHandle() {
-        if (tiff_)
-            TIFFClose(tiff_);
+        if (m_tiff)
+            TIFFClose(m_tiff);
     }
-    TIFF* Get() const { return tiff_; }
+    TIFF* Get() const { return m_tiff; }
 
   private:
-    MemoryFile file_;
-    TIFF* tiff_ = nullptr;
+    MemoryFile m_file;
+    TIFF* m_tiff = nullptr;
 };
 
 enum class Transform { kNone, kInvert, kSwapRB, kWiden, kGrayAlpha8, kGrayAlpha16 };
@@ -195,18 +196,10 @@ HRESULT ReadPalette(TIFF* tiff, uint16_t bps, TiffLayout* l) {
     const auto narrow = [](uint16_t v) { return WICColor(v >> 8); };
     for (uint32_t i = 0; i < (1u << bps); ++i)
         l->palette.push_back(0xFF000000u | narrow(red[i]) << 16 | narrow(green[i]) << 8 | narrow(blue[i]));
-    static const GUID* const kIndexed[] = {nullptr,
-                                           &GUID_WICPixelFormat1bppIndexed,
-                                           &GUID_WICPixelFormat2bppIndexed,
-                                           nullptr,
-                                           &GUID_WICPixelFormat4bppIndexed,
-                                           nullptr,
-                                           nullptr,
-                                           nullptr,
-                                           &GUID_WICPixelFormat8bppIndexed};
-    if (bps > 8 || !kIndexed[bps])
+    const GUID* indexed = IndexedFormat(bps);
+    if (!indexed)
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-    l->format = *kIndexed[bps];
+    l->format = *indexed;
     return S_OK;
 }
 
@@ -352,25 +345,37 @@ void Rearrange(const TiffLayout& l, const BYTE* raw, BYTE* out, UINT outBytes) {
     }
 }
 
-class TiffFrameBase {
+// What strips and tiles share: the directory's place in the file, its layout, palette and metadata.
+template <typename Source>
+class TiffFrame : public Source {
+  public:
+    HRESULT Init() { return this->SetInfo(m_layout.width, m_layout.height, m_layout.format); }
+    HRESULT Palette(std::vector<WICColor>* colors) const override {
+        if (m_layout.palette.empty())
+            return WINCODEC_ERR_PALETTEUNAVAILABLE;
+        *colors = m_layout.palette;
+        return S_OK;
+    }
+    const MetadataTable* Metadata() const override { return &m_layout.metadata; }
+
   protected:
-    TiffFrameBase(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
-        : bytes_(std::move(bytes)), index_(index), layout_(std::move(layout)) {}
+    TiffFrame(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
+        : m_bytes(std::move(bytes)), m_index(index), m_layout(std::move(layout)) {}
     HRESULT Reopen() {
-        handle_ = std::make_unique<TiffHandle>();
-        HRESULT hr = handle_->Open(*bytes_);
+        m_handle = std::make_unique<TiffHandle>();
+        HRESULT hr = m_handle->Open(*m_bytes);
         if (FAILED(hr))
             return hr;
-        if (!TIFFSetDirectory(handle_->Get(), static_cast<tdir_t>(index_)))
+        if (!TIFFSetDirectory(m_handle->Get(), static_cast<tdir_t>(m_index)))
             return WINCODEC_ERR_BADHEADER;
-        if (layout_.transform == Transform::kSwapRB || layout_.format == GUID_WICPixelFormat24bppBGR) {
+        if (m_layout.transform == Transform::kSwapRB || m_layout.format == GUID_WICPixelFormat24bppBGR) {
             uint16_t photometric = 0;
-            TIFFGetField(handle_->Get(), TIFFTAG_PHOTOMETRIC, &photometric);
+            TIFFGetField(m_handle->Get(), TIFFTAG_PHOTOMETRIC, &photometric);
             if (photometric == PHOTOMETRIC_YCBCR)
-                TIFFSetField(handle_->Get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+                TIFFSetField(m_handle->Get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         }
         try {
-            raw_.resize(layout_.rawRowBytes);
+            m_raw.resize(m_layout.rawRowBytes);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -378,58 +383,46 @@ class TiffFrameBase {
     }
     // A strip or tile that runs past the end of the file means the file was cut short.
     HRESULT RowFailure() const {
-        TIFF* tiff = handle_->Get();
+        TIFF* tiff = m_handle->Get();
         const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
         for (uint32_t i = 0; i < count; ++i) {
-            if (TIFFGetStrileOffset(tiff, i) + TIFFGetStrileByteCount(tiff, i) > bytes_->Size())
+            if (TIFFGetStrileOffset(tiff, i) + TIFFGetStrileByteCount(tiff, i) > m_bytes->Size())
                 return WINCODEC_ERR_STREAMREAD;
         }
         return WINCODEC_ERR_BADIMAGE;
     }
-    HRESULT PaletteOf(std::vector<WICColor>* colors) const {
-        if (layout_.palette.empty())
-            return WINCODEC_ERR_PALETTEUNAVAILABLE;
-        *colors = layout_.palette;
-        return S_OK;
-    }
 
-    std::shared_ptr<const ByteBlock> bytes_;
-    UINT index_;
-    TiffLayout layout_;
-    std::unique_ptr<TiffHandle> handle_;
-    std::vector<BYTE> raw_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    UINT m_index;
+    TiffLayout m_layout;
+    std::unique_ptr<TiffHandle> m_handle;
+    std::vector<BYTE> m_raw;
 };
 
-class TiffStrips final : public SequentialFrameSource, TiffFrameBase {
+class TiffStrips final : public TiffFrame<SequentialFrameSource> {
   public:
     TiffStrips(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
-        : TiffFrameBase(std::move(bytes), index, std::move(layout)) {}
-    HRESULT Init() { return SetInfo(layout_.width, layout_.height, layout_.format); }
-    HRESULT Palette(std::vector<WICColor>* colors) const override { return PaletteOf(colors); }
-    const MetadataTable* Metadata() const override { return &layout_.metadata; }
+        : TiffFrame(std::move(bytes), index, std::move(layout)) {}
 
   private:
     HRESULT Restart() override {
-        row_ = 0;
+        m_row = 0;
         return Reopen();
     }
     HRESULT DecodeNextRow(BYTE* out) override {
-        if (TIFFReadScanline(handle_->Get(), raw_.data(), row_, 0) < 0)
+        if (TIFFReadScanline(m_handle->Get(), m_raw.data(), m_row, 0) < 0)
             return RowFailure();
-        ++row_;
-        Rearrange(layout_, raw_.data(), out, RowBytes());
+        ++m_row;
+        Rearrange(m_layout, m_raw.data(), out, RowBytes());
         return S_OK;
     }
-    uint32_t row_ = 0;
+    uint32_t m_row = 0;
 };
 
-class TiffTiles final : public CachedFrameSource, TiffFrameBase {
+class TiffTiles final : public TiffFrame<CachedFrameSource> {
   public:
     TiffTiles(std::shared_ptr<const ByteBlock> bytes, UINT index, TiffLayout layout)
-        : TiffFrameBase(std::move(bytes), index, std::move(layout)) {}
-    HRESULT Init() { return SetInfo(layout_.width, layout_.height, layout_.format); }
-    HRESULT Palette(std::vector<WICColor>* colors) const override { return PaletteOf(colors); }
-    const MetadataTable* Metadata() const override { return &layout_.metadata; }
+        : TiffFrame(std::move(bytes), index, std::move(layout)) {}
 
   private:
     // One band of tile rows at a time: read its tiles, place their rows, rearrange the band's rows.
@@ -437,7 +430,7 @@ class TiffTiles final : public CachedFrameSource, TiffFrameBase {
         HRESULT hr = Reopen();
         if (FAILED(hr))
             return hr;
-        TIFF* tiff = handle_->Get();
+        TIFF* tiff = m_handle->Get();
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
@@ -448,25 +441,25 @@ class TiffTiles final : public CachedFrameSource, TiffFrameBase {
         std::vector<BYTE> tile, band;
         try {
             tile.resize(tileBytes);
-            band.resize(layout_.rawRowBytes * tileHeight);
+            band.resize(m_layout.rawRowBytes * tileHeight);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        const uint64_t pixelBits = uint64_t(layout_.bitsPerSample) * layout_.samples;
-        for (uint32_t y = 0; y < layout_.height; y += tileHeight) {
-            const uint32_t rows = std::min(tileHeight, layout_.height - y);
-            for (uint32_t x = 0; x < layout_.width; x += tileWidth) {
+        const uint64_t pixelBits = uint64_t(m_layout.bitsPerSample) * m_layout.samples;
+        for (uint32_t y = 0; y < m_layout.height; y += tileHeight) {
+            const uint32_t rows = std::min(tileHeight, m_layout.height - y);
+            for (uint32_t x = 0; x < m_layout.width; x += tileWidth) {
                 if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0)
                     return RowFailure();
                 const uint64_t offset = x * pixelBits / 8;
-                const uint64_t bytes = std::min<uint64_t>(tileRowBytes, layout_.rawRowBytes - offset);
+                const uint64_t bytes = std::min<uint64_t>(tileRowBytes, m_layout.rawRowBytes - offset);
                 for (uint32_t r = 0; r < rows; ++r)
-                    std::memcpy(band.data() + r * layout_.rawRowBytes + offset,
+                    std::memcpy(band.data() + r * m_layout.rawRowBytes + offset,
                                 tile.data() + r * tileRowBytes, bytes);
             }
             for (uint32_t r = 0; r < rows; ++r)
-                Rearrange(layout_, band.data() + r * layout_.rawRowBytes, pixels + size_t(y + r) * RowBytes(),
-                          RowBytes());
+                Rearrange(m_layout, band.data() + r * m_layout.rawRowBytes,
+                          pixels + size_t(y + r) * RowBytes(), RowBytes());
         }
         return S_OK;
     }
@@ -474,41 +467,32 @@ class TiffTiles final : public CachedFrameSource, TiffFrameBase {
 
 class TiffContainer final : public ContainerSource {
   public:
-    explicit TiffContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
-    HRESULT Open() { return handle_.Open(*bytes_); }
+    explicit TiffContainer(std::shared_ptr<const ByteBlock> bytes) : m_bytes(std::move(bytes)) {}
+    HRESULT Open() { return m_handle.Open(*m_bytes); }
 
     const GUID& ContainerFormat() const override { return GUID_ContainerFormatTiff; }
     HRESULT FrameCount(UINT* count) override {
-        *count = TIFFNumberOfDirectories(handle_.Get());
+        *count = TIFFNumberOfDirectories(m_handle.Get());
         return S_OK;
     }
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
-        TIFF* tiff = handle_.Get();
+        TIFF* tiff = m_handle.Get();
         if (index >= TIFFNumberOfDirectories(tiff))
             return WINCODEC_ERR_FRAMEMISSING;
         if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(index)))
             return WINCODEC_ERR_BADHEADER;
         TiffLayout layout;
-        HRESULT hr = ReadLayout(tiff, *bytes_, &layout);
+        HRESULT hr = ReadLayout(tiff, *m_bytes, &layout);
         if (FAILED(hr))
             return hr;
         if (layout.tiled)
-            return Make<TiffTiles>(index, std::move(layout), frame);
-        return Make<TiffStrips>(index, std::move(layout), frame);
+            return MakeFrame<TiffTiles>(frame, m_bytes, index, std::move(layout));
+        return MakeFrame<TiffStrips>(frame, m_bytes, index, std::move(layout));
     }
 
   private:
-    template <typename Frame>
-    HRESULT Make(UINT index, TiffLayout layout, std::unique_ptr<FrameSource>* frame) {
-        auto made = std::make_unique<Frame>(bytes_, index, std::move(layout));
-        HRESULT hr = made->Init();
-        if (SUCCEEDED(hr))
-            *frame = std::move(made);
-        return hr;
-    }
-
-    std::shared_ptr<const ByteBlock> bytes_;
-    TiffHandle handle_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    TiffHandle m_handle;
 };
 
 }  // namespace

@@ -40,53 +40,53 @@ class WebpFrame final : public CachedFrameSource {
   public:
     WebpFrame(std::shared_ptr<const ByteBlock> bytes, const BYTE* payload, size_t size,
               MetadataTable metadata)
-        : bytes_(std::move(bytes)), payload_(payload), size_(size), metadata_(std::move(metadata)) {}
+        : m_bytes(std::move(bytes)), m_payload(payload), m_size(size), m_metadata(std::move(metadata)) {}
     HRESULT Init(int width, int height) {
         if (width <= 0 || height <= 0)
             return WINCODEC_ERR_BADHEADER;
         return SetInfo(UINT(width), UINT(height), GUID_WICPixelFormat32bppBGRA);
     }
-    const MetadataTable* Metadata() const override { return &metadata_; }
+    const MetadataTable* Metadata() const override { return &m_metadata; }
 
   private:
     HRESULT DecodeAll(BYTE* pixels) override {
         const size_t total = size_t(RowBytes()) * Info().height;
-        if (WebPDecodeBGRAInto(payload_, size_, pixels, total, static_cast<int>(RowBytes())))
+        if (WebPDecodeBGRAInto(m_payload, m_size, pixels, total, static_cast<int>(RowBytes())))
             return S_OK;
         // The decoder says only that it failed; the bitstream check tells truncation from damage.
         WebPBitstreamFeatures features;
-        const HRESULT hr = FromVp8(WebPGetFeatures(payload_, size_, &features), WINCODEC_ERR_BADIMAGE);
+        const HRESULT hr = FromVp8(WebPGetFeatures(m_payload, m_size, &features), WINCODEC_ERR_BADIMAGE);
         return FAILED(hr) ? hr : WINCODEC_ERR_BADIMAGE;
     }
 
-    std::shared_ptr<const ByteBlock> bytes_;  // keeps payload_ alive
-    const BYTE* payload_;
-    size_t size_;
-    MetadataTable metadata_;
+    std::shared_ptr<const ByteBlock> m_bytes;  // keeps m_payload alive
+    const BYTE* m_payload;
+    size_t m_size;
+    MetadataTable m_metadata;
 };
 
 class WebpContainer final : public ContainerSource {
   public:
-    explicit WebpContainer(std::shared_ptr<const ByteBlock> bytes) : bytes_(std::move(bytes)) {}
+    explicit WebpContainer(std::shared_ptr<const ByteBlock> bytes) : m_bytes(std::move(bytes)) {}
 
     HRESULT Open() {
         WebPBitstreamFeatures features;
-        const VP8StatusCode status = WebPGetFeatures(bytes_->Data(), bytes_->Size(), &features);
+        const VP8StatusCode status = WebPGetFeatures(m_bytes->Data(), m_bytes->Size(), &features);
         if (status != VP8_STATUS_OK)
             return FromVp8(status, WINCODEC_ERR_BADHEADER);
-        WebPData data = {bytes_->Data(), bytes_->Size()};
-        demux_.reset(WebPDemux(&data));
-        if (!demux_)
+        WebPData data = {m_bytes->Data(), m_bytes->Size()};
+        m_demux.reset(WebPDemux(&data));
+        if (!m_demux)
             return WINCODEC_ERR_STREAMREAD;
-        metadata_.container = GUID_ContainerFormatWebp;
+        m_metadata.container = GUID_ContainerFormatWebp;
         WebPChunkIterator chunk;
-        if (WebPDemuxGetChunk(demux_.get(), "EXIF", 1, &chunk)) {
+        if (WebPDemuxGetChunk(m_demux.get(), "EXIF", 1, &chunk)) {
             const BYTE* exif = chunk.chunk.bytes;
             size_t size = chunk.chunk.size;
             // Some writers keep JPEG's "Exif\0\0" prefix.
             if (size > 6 && std::memcmp(exif, "Exif\0\0", 6) == 0)
                 exif += 6, size -= 6;
-            AddColorSpace(&metadata_, L"/exif/{ushort=40961}", ExifColorSpace(exif, size), std::nullopt);
+            AddColorSpace(&m_metadata, L"/exif/{ushort=40961}", ExifColorSpace(exif, size), std::nullopt);
             WebPDemuxReleaseChunkIterator(&chunk);
         }
         return S_OK;
@@ -94,14 +94,14 @@ class WebpContainer final : public ContainerSource {
 
     const GUID& ContainerFormat() const override { return GUID_ContainerFormatWebp; }
     HRESULT FrameCount(UINT* count) override {
-        *count = WebPDemuxGetI(demux_.get(), WEBP_FF_FRAME_COUNT);
+        *count = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
         return S_OK;
     }
     HRESULT OpenFrame(UINT index, std::unique_ptr<FrameSource>* frame) override {
         WebPIterator iter;
-        if (!WebPDemuxGetFrame(demux_.get(), static_cast<int>(index) + 1, &iter))
+        if (!WebPDemuxGetFrame(m_demux.get(), static_cast<int>(index) + 1, &iter))
             return WINCODEC_ERR_FRAMEMISSING;
-        auto made = std::make_unique<WebpFrame>(bytes_, iter.fragment.bytes, iter.fragment.size, metadata_);
+        auto made = std::make_unique<WebpFrame>(m_bytes, iter.fragment.bytes, iter.fragment.size, m_metadata);
         const HRESULT hr = made->Init(iter.width, iter.height);
         WebPDemuxReleaseIterator(&iter);
         if (FAILED(hr))
@@ -111,9 +111,9 @@ class WebpContainer final : public ContainerSource {
     }
 
   private:
-    std::shared_ptr<const ByteBlock> bytes_;
-    Demuxer demux_;
-    MetadataTable metadata_;
+    std::shared_ptr<const ByteBlock> m_bytes;
+    Demuxer m_demux;
+    MetadataTable m_metadata;
 };
 
 }  // namespace
