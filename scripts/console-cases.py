@@ -9,6 +9,9 @@ text-mode streams that way), and the usage case checks that the exe really write
 things differ on Windows by nature and are set aside, each reported in the summary:
   - the adapter LUID that -enum_disp prints is the machine's adapter's, not the configured GPU's;
   - without the Direct3D 12 debug layer (Wine has none) the tool's first line says so.
+A third is Wine's own: now and then, as a process that loaded the driver ends, Wine's client side
+writes a "wine client error:<thread>: ..." line to standard error (about one run in fifty here). It is
+not the tool's output; it is set aside too, and the runs it came from are named in the summary.
 """
 import json
 import os
@@ -27,6 +30,7 @@ CONTROLLED = ["DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE", "ZVAPI_SIM_
 NO_DEBUG_LAYER = b"Failed to initialize DirectX12 debug interface\r\r\n"
 RUN_TIMEOUT = 60  # seconds; a run took 2 to 20 on a busy two-core machine
 TIMED_OUT = 124  # the exit status of a run stopped at its limit
+WINE_CLIENT_ERROR = re.compile(r"^wine client error:[0-9a-f]+: .*(\n|$)", re.M)
 LUID_LINE = re.compile(r"^(        adapter LUID: \{ )0x[0-9a-f]+, 0x[0-9a-f]+( \})$", re.M)
 
 
@@ -78,7 +82,7 @@ def main():
         data["cases"] = [c for c in data["cases"] if re.search(sys.argv[3], c["name"])]
     texts = data["texts"]
     work = tempfile.mkdtemp(prefix="console-cases.")
-    failures, luids, no_debug_layer, crlf_checked = [], 0, 0, False
+    failures, luids, no_debug_layer, crlf_checked, wine_errors = [], 0, 0, False, []
     try:
         for case in data["cases"]:
             result = run_case(case, data, bin_dir, prefix, work)
@@ -96,6 +100,9 @@ def main():
                     failures.append((case["name"], "stdout does not end its lines with \\r\\n", out))
             out = out.replace(b"\r\n", b"\n").decode("utf-8", "replace")
             err = result.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+            err, wine_lines = WINE_CLIENT_ERROR.subn("", err)
+            if wine_lines:
+                wine_errors.append(case["name"])
             expected_out = join_text(case["out"], texts)
             if LUID_LINE.search(expected_out):
                 luids += 1
@@ -114,7 +121,8 @@ def main():
     failed = {f[0] for f in failures}
     passed = sum(1 for c in data["cases"] if c["name"] not in failed)
     print(f"console cases under Wine: {passed} of {len(data['cases'])} passed"
-          f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer})")
+          f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer};"
+          f" Wine's client-error line set aside in: {', '.join(wine_errors) or 'none'})")
     return 1 if failures else 0
 
 
