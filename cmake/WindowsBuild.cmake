@@ -44,9 +44,11 @@ else()
   target_compile_definitions(vrd_windows_headers INTERFACE __REQUIRED_RPCNDR_H_VERSION__=475)
 endif()
 
-# Wine, when cross-building, runs the build's own Windows programs in a prefix of this build folder.
+# Wine, when cross-building, runs the build's own Windows programs in a prefix of this build folder;
+# a run that has not ended after five minutes fails the build step rather than holding it up.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --time-limit 300
+    ${CMAKE_BINARY_DIR}/wineprefix)
 endif()
 
 add_subdirectory(shaders)

@@ -9,6 +9,9 @@ text-mode streams that way), and the usage case checks that the exe really write
 things differ on Windows by nature and are set aside, each reported in the summary:
   - the adapter LUID that -enum_disp prints is the machine's adapter's, not the configured GPU's;
   - without the Direct3D 12 debug layer (Wine has none) the tool's first line says so.
+A third is Wine's own: now and then, as a process that loaded the driver ends, Wine's client side
+writes a "wine client error:<thread>: ..." line to standard error (about one run in fifty here). It is
+not the tool's output; it is set aside too, and the runs it came from are named in the summary.
 """
 import json
 import os
@@ -25,7 +28,9 @@ WINE_RUN = os.path.join(HERE, "wine-run.sh")
 CONTROLLED = ["DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE", "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
               "XDG_STATE_HOME", "LOCALAPPDATA"]
 NO_DEBUG_LAYER = b"Failed to initialize DirectX12 debug interface\r\r\n"
-RUN_TIMEOUT = 60  # seconds; a run took 5 to 20 on a busy two-core machine
+RUN_TIMEOUT = 60  # seconds; a run took 2 to 20 on a busy two-core machine
+TIMED_OUT = 124  # the exit status of a run stopped at its limit
+WINE_CLIENT_ERROR = re.compile(r"^wine client error:[0-9a-f]+: .*(\n|$)", re.M)
 LUID_LINE = re.compile(r"^(        adapter LUID: \{ )0x[0-9a-f]+, 0x[0-9a-f]+( \})$", re.M)
 
 
@@ -56,15 +61,14 @@ def run_case(case, data, bin_dir, prefix, work):
     exe = os.path.join(bin_dir, "vrdisptest.exe")
     if not case.get("driver", True):
         exe = shutil.copy(exe, folder)  # alone, without zvapi64.dll beside it
-    command = [WINE_RUN, prefix, exe] + case["args"]
+    # wine-run.sh ends a run past its limit and says so; the second limit here only guards against
+    # the script itself not returning.
+    command = [WINE_RUN, "--time-limit", str(RUN_TIMEOUT), prefix, exe] + case["args"]
     try:
         return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=RUN_TIMEOUT), False
-    except subprocess.TimeoutExpired:
-        # Now and then a run of the driver-loading cases does not end under Wine (cause not found yet):
-        # count it and run it once more.
-        return subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=RUN_TIMEOUT), True
+                              timeout=RUN_TIMEOUT + 30)
+    except subprocess.TimeoutExpired as expired:
+        return subprocess.CompletedProcess(command, TIMED_OUT, expired.stdout or b"", expired.stderr or b"")
 
 
 def main():
@@ -78,12 +82,13 @@ def main():
         data["cases"] = [c for c in data["cases"] if re.search(sys.argv[3], c["name"])]
     texts = data["texts"]
     work = tempfile.mkdtemp(prefix="console-cases.")
-    failures, luids, no_debug_layer, crlf_checked, reruns = [], 0, 0, False, []
+    failures, luids, no_debug_layer, crlf_checked, wine_errors = [], 0, 0, False, []
     try:
         for case in data["cases"]:
-            result, rerun = run_case(case, data, bin_dir, prefix, work)
-            if rerun:
-                reruns.append(case["name"])
+            result = run_case(case, data, bin_dir, prefix, work)
+            if result.returncode == TIMED_OUT:
+                failures.append((case["name"], f"did not end within {RUN_TIMEOUT} s", ""))
+                continue
             out = result.stdout
             if out.startswith(NO_DEBUG_LAYER):
                 out = out[len(NO_DEBUG_LAYER):]
@@ -95,6 +100,9 @@ def main():
                     failures.append((case["name"], "stdout does not end its lines with \\r\\n", out))
             out = out.replace(b"\r\n", b"\n").decode("utf-8", "replace")
             err = result.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+            err, wine_lines = WINE_CLIENT_ERROR.subn("", err)
+            if wine_lines:
+                wine_errors.append(case["name"])
             expected_out = join_text(case["out"], texts)
             if LUID_LINE.search(expected_out):
                 luids += 1
@@ -114,7 +122,7 @@ def main():
     passed = sum(1 for c in data["cases"] if c["name"] not in failed)
     print(f"console cases under Wine: {passed} of {len(data['cases'])} passed"
           f" (adapter LUIDs set aside in {luids}; debug-layer line dropped in {no_debug_layer};"
-          f" run again after {RUN_TIMEOUT} s without an end: {', '.join(reruns) or 'none'})")
+          f" Wine's client-error line set aside in: {', '.join(wine_errors) or 'none'})")
     return 1 if failures else 0
 
 

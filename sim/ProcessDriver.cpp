@@ -34,6 +34,9 @@ struct ProcessState {
 };
 
 ProcessState g_process;
+// The driver AbandonProcessDriver set aside. Never destroyed: its destructor would stop threads that
+// are already gone and take locks one of them may have died holding. The process's end takes it.
+std::shared_ptr<Driver>* g_abandoned = nullptr;
 
 }  // namespace
 
@@ -55,7 +58,10 @@ void DetachProcessDriver(ShutdownCause cause) {
 }
 
 void AbandonProcessDriver() {
+    // Without the lock: no other thread is left, and one may have ended holding it.
     g_process.abandoned = true;
+    g_process.unloading = true;
+    g_abandoned = new std::shared_ptr<Driver>(std::move(g_process.driver));
 }
 
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver) {

@@ -17,7 +17,7 @@ void AttachProcessDriver();
 void DetachProcessDriver(ShutdownCause cause);
 // The process is ending and its other threads are already gone (Windows: the DLL's process-detach
 // notice at process end). A thread cut off mid-call may hold any of the driver's locks, so the driver
-// is left as it is: not shut down, no summary written.
+// is left as it is: not shut down, no summary written, never destroyed.
 void AbandonProcessDriver();
 // Puts `driver` in place of the current one (tests); the old one is shut down.
 void ReplaceProcessDriver(std::shared_ptr<Driver> driver);

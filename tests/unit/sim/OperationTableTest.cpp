@@ -57,6 +57,27 @@ TEST(SimOperationTable, OperationsCallTheProcessDriver) {
         << "replacing the driver shuts the old one down";
 }
 
+// At process end Windows stops the other threads before the library hears of it, wherever they were
+// (perhaps holding the driver's locks). The driver abandoned then is never shut down, not even by the
+// static destructors that run afterwards: nothing waits for threads that are gone, no summary.
+TEST(SimProcessDriverDeathTest, AnAbandonedDriverIsNeverShutDown) {
+    DriverHarness sim;
+    EXPECT_EXIT(
+        {
+            sim::ReplaceProcessDriver(sim.MakeDriver());
+            auto enable = reinterpret_cast<PFN_dmEnable>(sim::LookupOperation(ZV_ID_DM_ENABLE));
+            enable(kVendor, 0);
+            sim::AbandonProcessDriver();
+            std::exit(0);  // the static destructors run here
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<std::string> lines;
+    for (const json& line : sim.TraceLines()) {
+        lines.push_back(line.value("op", line.dump()));
+    }
+    EXPECT_THAT(lines, testing::ElementsAre("dmEnable"));
+}
+
 void IgnoreEvent(uint32_t, int32_t, uint64_t) {}
 
 // The built library: one export, configured from the environment, and an unload that ends the
