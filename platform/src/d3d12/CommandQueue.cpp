@@ -14,11 +14,15 @@ CommandQueue::CommandQueue(Device* device, const D3D12_COMMAND_QUEUE_DESC& desc)
 CommandQueue::~CommandQueue() {
     // Work already queued still runs, as the GPU would finish it; waits on fences nobody will signal
     // are abandoned so the queue can go away.
+    Ref<Fence> waitingOn;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        waitingOn = waitingOn_;  // our own reference: the worker may let go of it meanwhile
     }
     changed_.notify_all();
+    if (waitingOn)
+        waitingOn->WakeWaiters();
     worker_.join();
 }
 
@@ -54,10 +58,16 @@ void CommandQueue::Run() {
         } else if (auto* signal = std::get_if<SignalItem>(&item)) {
             signal->fence->SetValue(signal->value);
         } else if (auto* wait = std::get_if<WaitItem>(&item)) {
+            {
+                std::lock_guard lock(mutex_);
+                waitingOn_ = wait->fence;
+            }
             wait->fence->WaitFor(wait->value, [this] {
                 std::lock_guard lock(mutex_);
                 return stopping_;
             });
+            std::lock_guard lock(mutex_);
+            waitingOn_ = Ref<Fence>();
         }
     }
 }

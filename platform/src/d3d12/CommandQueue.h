@@ -68,6 +68,7 @@ class CommandQueue final : public DeviceChild<ID3D12CommandQueue, ID3D12Pageable
     std::condition_variable changed_;
     std::deque<Item> items_;
     bool stopping_ = false;
+    Ref<Fence> waitingOn_;  // the fence the worker is blocked on, woken when the queue stops
     std::thread worker_;
 };
 

@@ -1,7 +1,5 @@
 #include "d3d12/Fence.h"
 
-#include <chrono>
-
 namespace sw {
 
 Fence::Fence(Device* device, uint64_t initialValue, D3D12_FENCE_FLAGS flags)
@@ -52,12 +50,15 @@ void Fence::OnDeviceRemoved() {
 
 bool Fence::WaitFor(uint64_t value, const std::function<bool()>& abandon) {
     std::unique_lock lock(mutex_);
-    while (Completed() < value) {
-        if (abandon && abandon())
-            return false;
-        changed_.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    // `abandon` is asked with the lock held, and WakeWaiters takes the lock before it notifies: a
+    // wake that comes after the question finds the waiter already asleep, so it is never lost.
+    changed_.wait(lock, [&] { return Completed() >= value || (abandon && abandon()); });
+    return Completed() >= value;
+}
+
+void Fence::WakeWaiters() {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
 }
 
 UINT64 Fence::GetCompletedValue() {

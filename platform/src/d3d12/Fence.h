@@ -19,9 +19,12 @@ class Fence final : public DeviceChild<ID3D12Fence, ID3D12Pageable> {
     D3D12_FENCE_FLAGS Flags() const { return flags_; }
     // Sets the value (a queue's Signal lands here) and releases the waiters it satisfies.
     void SetValue(uint64_t value);
-    // Blocks until the value reaches `value`, the device is removed or `abandon` returns true
-    // (checked every few milliseconds). True when the value was reached.
+    // Blocks until the value reaches `value`, the device is removed or `abandon` returns true. The
+    // wait sleeps until woken: `abandon` is asked again whenever the value changes and whenever
+    // WakeWaiters is called, so whoever makes it true calls WakeWaiters. True when the value was reached.
     bool WaitFor(uint64_t value, const std::function<bool()>& abandon);
+    // Has every blocked WaitFor ask its `abandon` again.
+    void WakeWaiters();
     void OnDeviceRemoved();
 
     // ID3D12Fence
