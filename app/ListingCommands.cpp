@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/Commands.h"
-#include "app/NumberConversion.h"
+#include "display/NumberConversion.h"
 #include "app/Usage.h"
 #include "display/DirectMode.h"
 #include "display/DisplayEnumeration.h"

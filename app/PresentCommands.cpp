@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "app/Globals.h"
-#include "app/NumberConversion.h"
-#include "display/ZvapiTypes.h"
-#include "present/PresentTests.h"
+#include "display/NumberConversion.h"
+#include "zvapi/ZvapiTypes.h"
+#include "present/PresentTestState.h"
+#include "present/PresentTestCommands.h"
 #include "render/ImagePath.h"
 
 namespace {

@@ -59,7 +59,7 @@ if(MINGW)
   list(APPEND VRD_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/compat/mingw/DirectXGuids.cpp ${CMAKE_SOURCE_DIR}/compat/mingw/GetsS.cpp)
 endif()
 add_executable(vrdisptest ${VRD_TOOL_SOURCES})
-target_include_directories(vrdisptest PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(vrdisptest PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(vrdisptest PRIVATE shaders vrd_windows_headers
   d3d12 dxgi d3d11 windowscodecs ole32 shlwapi uuid dxguid)
 

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "app/Globals.h"
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 #include "display/Zvapi.h"
 
 bool derudiZivuEnableDisable(bool enable) {

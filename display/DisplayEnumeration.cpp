@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Globals.h"
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 #include "display/Zvapi.h"
 
 using Microsoft::WRL::ComPtr;

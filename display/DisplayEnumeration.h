@@ -1,7 +1,7 @@
 // Lists the direct-mode displays of the selected vendor with their adapter LUID and raw EDID.
 #pragma once
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 constexpr uint32_t MAX_DISPLAY_EDID_SIZE = 512;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "app/DisplayPause.h"
+#include "display/DisplayPause.h"
 #include "display/Zvapi.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The hot-plug and HDCP event callbacks of a present test.
 #pragma once
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 // The handle of every registration made, so that all of them can be given back.
 struct EventRegistrationHandles {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 #include "display/DisplayEnumeration.h"
 #include "display/ModeListQuery.h"
 #include "display/Zvapi.h"

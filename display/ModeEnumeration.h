@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 // The surface format a mode's D3D9-numbered format code maps to (DXGI_FORMAT_UNKNOWN for others).
 DXGI_FORMAT dxgiFormatFromModeFormat(uint32_t format);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 enum class ModeListResult {
     Ok,

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "display/DisplayEvents.h"
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 struct PresentTestArgs {
     uint32_t displayIndex;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 #include "display/DisplayEvents.h"
 #include "display/ModeEnumeration.h"
 #include "present/ConsoleStop.h"

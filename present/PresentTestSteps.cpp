@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Globals.h"
+#include "display/VendorSelection.h"
 #include "display/Zvapi.h"
 
 IDXGIAdapter* getDisplayAdapter(const PresentTestNames& names, const DisplayEntry& display) {

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include "app/DisplayPause.h"
-#include "app/Globals.h"
+#include "display/DisplayPause.h"
+#include "present/PresentTestState.h"
 #include "display/Zvapi.h"
 #include "present/FrameNotifier.h"
 #include "present/PresentTestContext.h"

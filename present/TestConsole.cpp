@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/DisplayPause.h"
+#include "display/DisplayPause.h"
 #include "display/Zvapi.h"
 #include "present/ConsoleKeys.h"
 

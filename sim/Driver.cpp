@@ -129,19 +129,30 @@ void Driver::WaitForScanouts() {
     m_scanout->WaitIdle();
 }
 
-std::optional<ZvStatus> Driver::Gate(CallTrace& call) {
-    if (!m_configValid) {
-        return kStatusInvalidConfiguration;
+CallTrace Driver::Open(Op op, std::initializer_list<TraceArg> args, const void* modeRecord) {
+    CallTrace call(m_trace, op);
+    for (const TraceArg& arg : args) {
+        if (!arg.second.is_null()) {
+            call.Arg(arg.first, arg.second);
+        }
     }
-    std::optional<ZvStatus> fault = m_faults->NextCall(call.op());
+    if (modeRecord) {
+        TraceModeRecord(call, modeRecord);
+    }
+    if (!m_configValid) {
+        call.Refuse(kStatusInvalidConfiguration);
+        return call;
+    }
+    std::optional<ZvStatus> fault = m_faults->NextCall(op);
     // HDCP is a question only where a display is taken or its mode set; anywhere else the status
     // is a failure like any other.
-    bool hdcpApplies = call.op() == Op::DmAcquireDisplay || call.op() == Op::DmSetMode;
+    bool hdcpApplies = op == Op::DmAcquireDisplay || op == Op::DmSetMode;
     if (fault == kStatusHdcpDisabled && hdcpApplies) {
         call.WarnOnSuccess(*fault);
-        return std::nullopt;
+    } else if (fault) {
+        call.Refuse(*fault);
     }
-    return fault;
+    return call;
 }
 
 std::optional<size_t> Driver::KnownDisplay(uint32_t displayId) const {
@@ -184,12 +195,11 @@ ZvStatus Driver::CheckAcquired(const DisplayEntry* display, bool needConnected, 
 }
 
 ZvStatus Driver::ZvRegisterEventCallback(const EventRegistration* registration, uint64_t* handle) {
-    CallTrace call(m_trace, Op::ZvRegisterEventCallback);
-    if (registration) {
-        call.Arg("eventType", registration->eventType).Arg("callbackParam", registration->callbackParam);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::ZvRegisterEventCallback,
+                          {{"eventType", FieldOf(registration, &EventRegistration::eventType)},
+                           {"callbackParam", FieldOf(registration, &EventRegistration::callbackParam)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!registration || !handle || !registration->callback) {
         return call.Finish(kStatusInvalidArgument);
@@ -209,10 +219,9 @@ ZvStatus Driver::ZvRegisterEventCallback(const EventRegistration* registration, 
 }
 
 ZvStatus Driver::ZvUnregisterEventCallback(uint64_t handle) {
-    CallTrace call(m_trace, Op::ZvUnregisterEventCallback);
-    call.Arg("handle", handle);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::ZvUnregisterEventCallback, {{"handle", handle}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     return call.Finish(m_events->Unregister(handle) ? kStatusOk : kStatusInvalidHandle);
 }

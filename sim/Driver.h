@@ -4,6 +4,7 @@
 // their own.
 #pragma once
 
+#include "CallTrace.h"
 #include "Clock.h"
 #include "Config.h"
 #include "DirectModeSetting.h"
@@ -21,14 +22,13 @@
 
 #include <wrl/client.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace sim {
-
-class CallTrace;
 
 // Why the driver stops: the library is unloaded (what the caller never gave back is a leak), or the
 // process is ending (what it still holds is given back at exit, as the OS would, and counted so).
@@ -56,39 +56,14 @@ class Driver {
     // the summary's leaks are zero and what was given back is under "releasedAtExit".
     void Shutdown(ShutdownCause cause = ShutdownCause::Unload);
 
-    // Direct mode and display information (DriverDisplayOps.cpp).
-    ZvStatus DmEnable(uint32_t vendorId, uint32_t flags);
-    ZvStatus DmDisable(uint32_t vendorId, uint32_t flags);
-    ZvStatus DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry* displays, uint32_t flags);
-    ZvStatus ZvGetGpuFromDisplayId(uint32_t displayId, ZvPhysicalGpuHandle* gpu);
-    ZvStatus ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidRecord* edid);
-    ZvStatus ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter);
-    ZvStatus DmGetModes(const DisplayEntry* display, uint32_t* count, void* modes, uint32_t which);
-
-    // Acquisition, surfaces, mode and display state (DriverAcquireOps.cpp, DriverSurfaceOps.cpp).
-    ZvStatus DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const DisplayEntry* display);
-    ZvStatus DmReleaseDisplay(uint32_t vendorId, const DisplayEntry* display);
-    ZvStatus DmCreateSurface(const DisplayEntry* display, const void* mode, ZvSurfaceHandle* surface,
-                             HANDLE* sharedHandle);
-    ZvStatus DmDestroySurface(const DisplayEntry* display, ZvSurfaceHandle surface);
-    ZvStatus DmSetMode(const DisplayEntry* display, const void* mode);
-    ZvStatus DmSetDisplayState(const DisplayEntry* display, uint32_t state);
-
-    // Events and presents (DriverPresentOps.cpp).
-    ZvStatus DmGetPresentEvent(const DisplayEntry* display, HANDLE* event);
-    ZvStatus DmGetVsyncEvent(const DisplayEntry* display, HANDLE* event);
-    ZvStatus DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
-                              ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList);
-
-    // Frame notifiers (DriverNotifierOps.cpp).
-    ZvStatus DmQueryFrameNotifySupport(ZvFrameNotifySupportParams* params);
-    ZvStatus DmCreateFrameNotifier(ZvFrameNotifierCreateParams* params);
-    ZvStatus DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params);
-    ZvStatus DmDestroyFrameNotifier(ZvFrameNotifierDestroyParams* params);
-
-    // Event callbacks (Driver.cpp).
-    ZvStatus ZvRegisterEventCallback(const EventRegistration* registration, uint64_t* handle);
-    ZvStatus ZvUnregisterEventCallback(uint64_t handle);
+    // The operations the library exports, one member per entry of ZVAPI_OPERATIONS (DmEnable,
+    // DmEnumDisplays, ...), with the list's signature: direct mode and display information in
+    // DriverDisplayOps.cpp; acquisition, mode and display state in DriverAcquireOps.cpp; surfaces in
+    // DriverSurfaceOps.cpp; events and presents in DriverPresentOps.cpp; frame notifiers in
+    // DriverNotifierOps.cpp; event callbacks in Driver.cpp.
+#define ZVAPI_MEMBER(identifier, value, name, Method, parameters, arguments) ZvStatus Method parameters;
+    ZVAPI_OPERATIONS(ZVAPI_MEMBER)
+#undef ZVAPI_MEMBER
 
   private:
     // A frame that latched, for the scan-out sinks: its pixels are held and handed over after the
@@ -106,10 +81,13 @@ class Driver {
 
     ZvStatus SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled);
     ZvStatus GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* event);
-    // The status a call ends with before doing anything (rejected configuration, injected fault).
+    // How every operation opens: its trace line, started with the arguments known on entry (in the
+    // order given, null ones left out) and then, for an operation that takes one, the mode record's
+    // version word and known fields; then the gate. The gate refuses the call (call.Refusal()) with
+    // the status it ends with before doing anything: a rejected configuration or an injected fault.
     // An injected -208 on dmAcquireDisplay or dmSetMode is a warning instead: the call is carried
     // out and answers -208 for 0.
-    std::optional<ZvStatus> Gate(CallTrace& call);
+    CallTrace Open(Op op, std::initializer_list<TraceArg> args, const void* modeRecord = nullptr);
     std::optional<size_t> KnownDisplay(uint32_t displayId) const;       // whatever its state
     std::optional<size_t> FindDisplay(uint32_t displayId) const;        // known and connected
     std::optional<size_t> FindListedDisplay(uint32_t displayId) const;  // also in direct mode

@@ -13,13 +13,10 @@
 namespace sim {
 
 ZvStatus Driver::DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const DisplayEntry* display) {
-    CallTrace call(m_trace, Op::DmAcquireDisplay);
-    call.Arg("vendorId", vendorId);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmAcquireDisplay, {{"vendorId", vendorId},
+                                                 {"displayId", FieldOf(display, &DisplayEntry::displayId)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !device) {
         return call.Finish(kStatusInvalidArgument);
@@ -56,13 +53,10 @@ ZvStatus Driver::DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const Dis
 // Surfaces made for the display stay (they are the caller's to destroy); everything else the
 // acquisition held goes.
 ZvStatus Driver::DmReleaseDisplay(uint32_t vendorId, const DisplayEntry* display) {
-    CallTrace call(m_trace, Op::DmReleaseDisplay);
-    call.Arg("vendorId", vendorId);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmReleaseDisplay, {{"vendorId", vendorId},
+                                                 {"displayId", FieldOf(display, &DisplayEntry::displayId)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display) {
         return call.Finish(kStatusInvalidArgument);
@@ -149,13 +143,9 @@ ZvStatus Driver::CheckModeRecord(size_t display, const void* record, CallTrace& 
 }
 
 ZvStatus Driver::DmSetMode(const DisplayEntry* display, const void* mode) {
-    CallTrace call(m_trace, Op::DmSetMode);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    TraceModeRecord(call, mode);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmSetMode, {{"displayId", FieldOf(display, &DisplayEntry::displayId)}}, mode);
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !mode) {
         return call.Finish(kStatusInvalidArgument);
@@ -187,13 +177,10 @@ ZvStatus Driver::DmSetMode(const DisplayEntry* display, const void* mode) {
 // Off stops vblanks and scan-out (a frame waiting is dropped); blank keeps them but shows black.
 // On and unblank undo one each: the two are independent.
 ZvStatus Driver::DmSetDisplayState(const DisplayEntry* display, uint32_t displayState) {
-    CallTrace call(m_trace, Op::DmSetDisplayState);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    call.Arg("state", displayState);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmSetDisplayState, {{"displayId", FieldOf(display, &DisplayEntry::displayId)},
+                                                  {"state", displayState}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || displayState > ZV_DISPLAY_STATE_BLANK) {
         return call.Finish(kStatusInvalidArgument);

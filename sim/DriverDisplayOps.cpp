@@ -39,10 +39,9 @@ ZvStatus Driver::DmDisable(uint32_t vendorId, uint32_t flags) {
 }
 
 ZvStatus Driver::SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool enabled) {
-    CallTrace call(m_trace, op);
-    call.Arg("vendorId", vendorId).Arg("flags", flags);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(op, {{"vendorId", vendorId}, {"flags", flags}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     std::string problem;
     switch (m_directMode->Set(vendorId, enabled, problem)) {
@@ -61,13 +60,10 @@ ZvStatus Driver::SetDirectMode(Op op, uint32_t vendorId, uint32_t flags, bool en
 // `count` is the room in `displays` on the way in and the number of entries written on the way
 // out: at most that room, even when more displays are listed (the tool never looks further).
 ZvStatus Driver::DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry* displays, uint32_t flags) {
-    CallTrace call(m_trace, Op::DmEnumDisplays);
-    call.Arg("vendorId", vendorId).Arg("flags", flags);
-    if (count) {
-        call.Arg("capacity", *count);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call =
+        Open(Op::DmEnumDisplays, {{"vendorId", vendorId}, {"flags", flags}, {"capacity", ValueAt(count)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!count || !displays) {
         return call.Finish(kStatusInvalidArgument);
@@ -93,10 +89,9 @@ ZvStatus Driver::DmEnumDisplays(uint32_t vendorId, uint32_t* count, DisplayEntry
 }
 
 ZvStatus Driver::ZvGetGpuFromDisplayId(uint32_t displayId, ZvPhysicalGpuHandle* gpu) {
-    CallTrace call(m_trace, Op::ZvGetGpuFromDisplayId);
-    call.Arg("displayId", displayId);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::ZvGetGpuFromDisplayId, {{"displayId", displayId}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!gpu) {
         return call.Finish(kStatusInvalidArgument);
@@ -111,13 +106,12 @@ ZvStatus Driver::ZvGetGpuFromDisplayId(uint32_t displayId, ZvPhysicalGpuHandle* 
 }
 
 ZvStatus Driver::ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidRecord* edid) {
-    CallTrace call(m_trace, Op::ZvGetEdid);
-    call.Arg("gpu", gpu).Arg("displayId", displayId);
-    if (edid) {
-        call.Arg("version", edid->version).Arg("offset", edid->offset);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::ZvGetEdid, {{"gpu", gpu},
+                                          {"displayId", displayId},
+                                          {"version", FieldOf(edid, &EdidRecord::version)},
+                                          {"offset", FieldOf(edid, &EdidRecord::offset)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!edid) {
         return call.Finish(kStatusInvalidArgument);
@@ -147,10 +141,9 @@ ZvStatus Driver::ZvGetEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidReco
 }
 
 ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter) {
-    CallTrace call(m_trace, Op::ZvGetGpuAdapter);
-    call.Arg("gpu", gpu);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::ZvGetGpuAdapter, {{"gpu", gpu}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!adapter) {
         return call.Finish(kStatusInvalidArgument);
@@ -179,16 +172,11 @@ ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter
 // there are and the status is kStatusBufferTooSmall. The first record's version word decides
 // the layout of the whole array.
 ZvStatus Driver::DmGetModes(const DisplayEntry* display, uint32_t* count, void* modes, uint32_t which) {
-    CallTrace call(m_trace, Op::DmGetModes);
-    call.Arg("which", which);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    if (count) {
-        call.Arg("capacity", *count);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmGetModes, {{"which", which},
+                                           {"displayId", FieldOf(display, &DisplayEntry::displayId)},
+                                           {"capacity", ValueAt(count)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !count || which > 1) {
         return call.Finish(kStatusInvalidArgument);

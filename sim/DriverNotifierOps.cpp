@@ -7,12 +7,12 @@
 namespace sim {
 
 ZvStatus Driver::DmQueryFrameNotifySupport(ZvFrameNotifySupportParams* params) {
-    CallTrace call(m_trace, Op::DmQueryFrameNotifySupport);
-    if (params) {
-        call.Arg("version", params->version).Arg("displayId", params->displayId);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    using Params = ZvFrameNotifySupportParams;
+    CallTrace call = Open(
+        Op::DmQueryFrameNotifySupport,
+        {{"version", FieldOf(params, &Params::version)}, {"displayId", FieldOf(params, &Params::displayId)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!params) {
         return call.Finish(kStatusInvalidArgument);
@@ -30,15 +30,13 @@ ZvStatus Driver::DmQueryFrameNotifySupport(ZvFrameNotifySupportParams* params) {
 }
 
 ZvStatus Driver::DmCreateFrameNotifier(ZvFrameNotifierCreateParams* params) {
-    CallTrace call(m_trace, Op::DmCreateFrameNotifier);
-    if (params) {
-        call.Arg("version", params->version)
-            .Arg("displayId", params->displayId)
-            .Arg("period", params->period)
-            .Arg("userValue", params->userValue);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    using Params = ZvFrameNotifierCreateParams;
+    CallTrace call = Open(Op::DmCreateFrameNotifier, {{"version", FieldOf(params, &Params::version)},
+                                                      {"displayId", FieldOf(params, &Params::displayId)},
+                                                      {"period", FieldOf(params, &Params::period)},
+                                                      {"userValue", FieldOf(params, &Params::userValue)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!params) {
         return call.Finish(kStatusInvalidArgument);
@@ -68,14 +66,12 @@ ZvStatus Driver::DmCreateFrameNotifier(ZvFrameNotifierCreateParams* params) {
 }
 
 ZvStatus Driver::DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params) {
-    CallTrace call(m_trace, Op::DmUpdateFrameNotifier);
-    if (params) {
-        call.Arg("version", params->version)
-            .Arg("hNotifier", params->hNotifier)
-            .Arg("period", params->period);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    using Params = ZvFrameNotifierUpdateParams;
+    CallTrace call = Open(Op::DmUpdateFrameNotifier, {{"version", FieldOf(params, &Params::version)},
+                                                      {"hNotifier", FieldOf(params, &Params::hNotifier)},
+                                                      {"period", FieldOf(params, &Params::period)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!params) {
         return call.Finish(kStatusInvalidArgument);
@@ -91,12 +87,11 @@ ZvStatus Driver::DmUpdateFrameNotifier(ZvFrameNotifierUpdateParams* params) {
 }
 
 ZvStatus Driver::DmDestroyFrameNotifier(ZvFrameNotifierDestroyParams* params) {
-    CallTrace call(m_trace, Op::DmDestroyFrameNotifier);
-    if (params) {
-        call.Arg("version", params->version).Arg("hNotifier", params->hNotifier);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    using Params = ZvFrameNotifierDestroyParams;
+    CallTrace call = Open(Op::DmDestroyFrameNotifier, {{"version", FieldOf(params, &Params::version)},
+                                                       {"hNotifier", FieldOf(params, &Params::hNotifier)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!params) {
         return call.Finish(kStatusInvalidArgument);

@@ -19,12 +19,9 @@ ZvStatus Driver::DmGetVsyncEvent(const DisplayEntry* display, HANDLE* event) {
 // Both events are auto-reset, so each wait takes one latch (or one vblank). Every call for the same
 // acquisition gives the same event; the driver closes it when the display is released.
 ZvStatus Driver::GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* event) {
-    CallTrace call(m_trace, op);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(op, {{"displayId", FieldOf(display, &DisplayEntry::displayId)}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !event) {
         return call.Finish(kStatusInvalidArgument);
@@ -59,21 +56,16 @@ ZvStatus Driver::GetDisplayEvent(Op op, const DisplayEntry* display, HANDLE* eve
 // so the caller can always reset it.
 ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle surface, uint32_t presentType,
                                   ID3D12CommandQueue* queue, ID3D12GraphicsCommandList* commandList) {
-    CallTrace call(m_trace, Op::DmPresentSurface);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    call.Arg("surface", surface).Arg("type", presentType);
-    // With a rejected configuration the library acts as if absent: it touches none of its arguments.
-    if (!m_configValid) {
-        return call.Finish(kStatusInvalidConfiguration);
-    }
     bool queued = presentType == ZV_PRESENT_TYPE_QUEUED;
     // Closed before anything else can fail, an injected fault included, so no failure leaves the
-    // caller a list it cannot reset.
-    HRESULT closed = queued && commandList ? commandList->Close() : S_OK;
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    // caller a list it cannot reset. With a rejected configuration the library acts as if absent: it
+    // touches none of its arguments, and the gate refuses the call.
+    HRESULT closed = m_configValid && queued && commandList ? commandList->Close() : S_OK;
+    CallTrace call = Open(Op::DmPresentSurface, {{"displayId", FieldOf(display, &DisplayEntry::displayId)},
+                                                 {"surface", surface},
+                                                 {"type", presentType}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !queue || (presentType != ZV_PRESENT_TYPE_EVENT && !queued) || (queued && !commandList)) {
         return call.Finish(kStatusInvalidArgument);

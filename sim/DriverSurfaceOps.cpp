@@ -33,13 +33,10 @@ D3D12_RESOURCE_DESC SurfaceDesc(const ModeConfig& mode, DXGI_FORMAT format) {
 // surface is destroyed.
 ZvStatus Driver::DmCreateSurface(const DisplayEntry* display, const void* mode, ZvSurfaceHandle* surface,
                                  HANDLE* sharedHandle) {
-    CallTrace call(m_trace, Op::DmCreateSurface);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    TraceModeRecord(call, mode);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call =
+        Open(Op::DmCreateSurface, {{"displayId", FieldOf(display, &DisplayEntry::displayId)}}, mode);
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display || !mode || !surface || !sharedHandle) {
         return call.Finish(kStatusInvalidArgument);
@@ -88,13 +85,10 @@ ZvStatus Driver::DmCreateSurface(const DisplayEntry* display, const void* mode, 
 // Works whether or not the display is still acquired or connected: a surface is always the
 // caller's to give back.
 ZvStatus Driver::DmDestroySurface(const DisplayEntry* display, ZvSurfaceHandle surface) {
-    CallTrace call(m_trace, Op::DmDestroySurface);
-    if (display) {
-        call.Arg("displayId", display->displayId);
-    }
-    call.Arg("surface", surface);
-    if (auto status = Gate(call)) {
-        return call.Finish(*status);
+    CallTrace call = Open(Op::DmDestroySurface,
+                          {{"displayId", FieldOf(display, &DisplayEntry::displayId)}, {"surface", surface}});
+    if (auto refusal = call.Refusal()) {
+        return call.Finish(*refusal);
     }
     if (!display) {
         return call.Finish(kStatusInvalidArgument);

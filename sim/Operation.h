@@ -1,8 +1,8 @@
-// The driver's operations: one enumerator per interface identifier, with the name the tool uses
+// The driver's operations: one enumerator per entry of ZVAPI_OPERATIONS, with the name the tool uses
 // for it (faults in the configuration and trace lines name operations this way).
 #pragma once
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiOperations.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,31 +11,12 @@
 namespace sim {
 
 enum class Op {
-    DmEnable,
-    DmDisable,
-    DmEnumDisplays,
-    ZvGetGpuFromDisplayId,
-    ZvGetEdid,
-    ZvGetGpuAdapter,
-    DmGetModes,
-    DmAcquireDisplay,
-    DmReleaseDisplay,
-    DmCreateSurface,
-    DmDestroySurface,
-    DmSetMode,
-    DmSetDisplayState,
-    DmGetPresentEvent,
-    DmGetVsyncEvent,
-    DmPresentSurface,
-    DmQueryFrameNotifySupport,
-    DmCreateFrameNotifier,
-    DmUpdateFrameNotifier,
-    DmDestroyFrameNotifier,
-    ZvRegisterEventCallback,
-    ZvUnregisterEventCallback,
+#define ZVAPI_OP(identifier, value, name, Method, parameters, arguments) Method,
+    ZVAPI_OPERATIONS(ZVAPI_OP)
+#undef ZVAPI_OP
 };
 
-constexpr size_t kOpCount = static_cast<size_t>(Op::ZvUnregisterEventCallback) + 1;
+constexpr size_t kOpCount = ZVAPI_OPERATION_COUNT;
 
 struct OpInfo {
     Op op;

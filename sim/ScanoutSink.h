@@ -7,7 +7,7 @@
 
 #include <sw_driver.h>
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Every status the simulated driver returns, in one table. The tool names only a few of them
-// (display/ZvapiTypes.h); the rest are this driver's own choice. Values are negative like the real
+// (zvapi/ZvapiTypes.h); the rest are this driver's own choice. Values are negative like the real
 // driver's and never reused for a second meaning.
 #pragma once
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 namespace sim {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/Globals.h"
-#include "app/NumberConversion.h"
+#include "display/DisplayPause.h"
+#include "display/NumberConversion.h"
 #include "display/DisplayEvents.h"
 #include "display/ModeEnumeration.h"
 

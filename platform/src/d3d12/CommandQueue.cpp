@@ -17,11 +17,15 @@ CommandQueue::CommandQueue(Device* device, const D3D12_COMMAND_QUEUE_DESC& desc)
 CommandQueue::~CommandQueue() {
     // Work already queued still runs, as the GPU would finish it; waits on fences nobody will signal
     // are abandoned so the queue can go away.
+    Ref<Fence> waitingOn;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        waitingOn = m_waitingOn;  // our own reference: the worker may let go of it meanwhile
     }
     m_changed.notify_all();
+    if (waitingOn)
+        waitingOn->WakeWaiters();
     m_worker.join();
 }
 
@@ -57,10 +61,16 @@ void CommandQueue::Run() {
         } else if (auto* signal = std::get_if<SignalItem>(&item)) {
             signal->fence->SetValue(signal->value);
         } else if (auto* wait = std::get_if<WaitItem>(&item)) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_waitingOn = wait->fence;
+            }
             wait->fence->WaitFor(wait->value, [this] {
                 std::lock_guard lock(m_mutex);
                 return m_stopping;
             });
+            std::lock_guard lock(m_mutex);
+            m_waitingOn = Ref<Fence>();
         }
     }
 }

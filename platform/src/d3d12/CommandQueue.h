@@ -68,6 +68,7 @@ class CommandQueue final : public DeviceChild<ID3D12CommandQueue, ID3D12Pageable
     std::condition_variable m_changed;
     std::deque<Item> m_items;
     bool m_stopping = false;
+    Ref<Fence> m_waitingOn;  // the fence the worker is blocked on, woken when the queue stops
     std::thread m_worker;
 };
 

@@ -1,11 +1,9 @@
 #include "d3d12/Fence.h"
 
-#include <chrono>
-
 namespace sw {
 
 Fence::Fence(Device* device, uint64_t initialValue, D3D12_FENCE_FLAGS flags)
-    : DeviceChild(device), flags_(flags), value_(initialValue) {
+    : DeviceChild(device), m_flags(flags), m_value(initialValue) {
     device->AddFence(this);
     if (device->IsRemoved())
         OnDeviceRemoved();
@@ -16,25 +14,25 @@ Fence::~Fence() {
 }
 
 uint64_t Fence::Completed() const {
-    return removed_ ? UINT64_MAX : value_;
+    return m_removed ? UINT64_MAX : m_value;
 }
 
 void Fence::SetValue(uint64_t value) {
     std::vector<HANDLE> ready;
     {
-        std::lock_guard lock(mutex_);
-        value_ = value;
+        std::lock_guard lock(m_mutex);
+        m_value = value;
         const uint64_t completed = Completed();
-        for (auto it = waiters_.begin(); it != waiters_.end();) {
+        for (auto it = m_waiters.begin(); it != m_waiters.end();) {
             if (it->value <= completed) {
                 ready.push_back(it->event);
-                it = waiters_.erase(it);
+                it = m_waiters.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    changed_.notify_all();
+    m_changed.notify_all();
     // Events are set outside the lock: a woken thread may call straight back into the fence.
     for (HANDLE event : ready) SetEvent(event);
 }
@@ -42,33 +40,36 @@ void Fence::SetValue(uint64_t value) {
 void Fence::OnDeviceRemoved() {
     std::vector<Waiter> waiters;
     {
-        std::lock_guard lock(mutex_);
-        removed_ = true;
-        waiters.swap(waiters_);
+        std::lock_guard lock(m_mutex);
+        m_removed = true;
+        waiters.swap(m_waiters);
     }
-    changed_.notify_all();
+    m_changed.notify_all();
     for (const Waiter& waiter : waiters) SetEvent(waiter.event);
 }
 
 bool Fence::WaitFor(uint64_t value, const std::function<bool()>& abandon) {
-    std::unique_lock lock(mutex_);
-    while (Completed() < value) {
-        if (abandon && abandon())
-            return false;
-        changed_.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    std::unique_lock lock(m_mutex);
+    // `abandon` is asked with the lock held, and WakeWaiters takes the lock before it notifies: a
+    // wake that comes after the question finds the waiter already asleep, so it is never lost.
+    m_changed.wait(lock, [&] { return Completed() >= value || (abandon && abandon()); });
+    return Completed() >= value;
+}
+
+void Fence::WakeWaiters() {
+    std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
 }
 
 UINT64 Fence::GetCompletedValue() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     return Completed();
 }
 
 HRESULT Fence::SetEventOnCompletion(UINT64 value, HANDLE event) {
     {
-        std::unique_lock lock(mutex_);
-        if (removed_) {
+        std::unique_lock lock(m_mutex);
+        if (m_removed) {
             lock.unlock();
             if (event)
                 SetEvent(event);
@@ -76,11 +77,11 @@ HRESULT Fence::SetEventOnCompletion(UINT64 value, HANDLE event) {
         }
         if (!event) {
             // No event: block until the fence reaches the value.
-            changed_.wait(lock, [&] { return Completed() >= value; });
-            return removed_ ? DXGI_ERROR_DEVICE_REMOVED : S_OK;
+            m_changed.wait(lock, [&] { return Completed() >= value; });
+            return m_removed ? DXGI_ERROR_DEVICE_REMOVED : S_OK;
         }
-        if (value_ < value) {
-            waiters_.push_back({value, event});
+        if (m_value < value) {
+            m_waiters.push_back({value, event});
             return S_OK;
         }
     }

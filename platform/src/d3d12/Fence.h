@@ -16,12 +16,15 @@ class Fence final : public DeviceChild<ID3D12Fence, ID3D12Pageable> {
     Fence(Device* device, uint64_t initialValue, D3D12_FENCE_FLAGS flags);
 
     static Fence* FromInterface(ID3D12Fence* fence) { return dynamic_cast<Fence*>(fence); }
-    D3D12_FENCE_FLAGS Flags() const { return flags_; }
+    D3D12_FENCE_FLAGS Flags() const { return m_flags; }
     // Sets the value (a queue's Signal lands here) and releases the waiters it satisfies.
     void SetValue(uint64_t value);
-    // Blocks until the value reaches `value`, the device is removed or `abandon` returns true
-    // (checked every few milliseconds). True when the value was reached.
+    // Blocks until the value reaches `value`, the device is removed or `abandon` returns true. The
+    // wait sleeps until woken: `abandon` is asked again whenever the value changes and whenever
+    // WakeWaiters is called, so whoever makes it true calls WakeWaiters. True when the value was reached.
     bool WaitFor(uint64_t value, const std::function<bool()>& abandon);
+    // Has every blocked WaitFor ask its `abandon` again.
+    void WakeWaiters();
     void OnDeviceRemoved();
 
     // ID3D12Fence
@@ -38,12 +41,12 @@ class Fence final : public DeviceChild<ID3D12Fence, ID3D12Pageable> {
         HANDLE event;
     };
 
-    const D3D12_FENCE_FLAGS flags_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t value_;
-    bool removed_ = false;
-    std::vector<Waiter> waiters_;
+    const D3D12_FENCE_FLAGS m_flags;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_value;
+    bool m_removed = false;
+    std::vector<Waiter> m_waiters;
 };
 
 }  // namespace sw

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/NumberConversion.h"
+#include "display/NumberConversion.h"
 
 namespace {
 

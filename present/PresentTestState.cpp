@@ -1,7 +1,5 @@
-#include "app/Globals.h"
+#include "present/PresentTestState.h"
 
-uint32_t g_vendorId = DEFAULT_VENDOR_ID;
-std::atomic<bool> g_displayPaused{false};
 int32_t g_dumpFrame = 0;
 int32_t g_frameCounter = 0;
 std::string g_dumpFileName = "frame_dump.bmp";

@@ -1,6 +1,7 @@
-// The ZOROVO driver interface as this tool speaks it: operation identifiers, the versioned records
-// exchanged with the driver, and the operations' signatures. Layouts are fixed by the driver ABI and
-// checked at compile time below.
+// The ZOROVO driver interface's types, shared by the tool and the simulated driver: statuses, handles
+// and the versioned records exchanged through the operations (ZvapiOperations.h lists those).
+// Layouts are fixed by the driver ABI and checked at compile time below. Plain C++17 over standard
+// and Windows types, so every compiler that builds either side reads it the same way.
 #pragma once
 
 #include <windows.h>
@@ -24,32 +25,6 @@ constexpr ZvStatus ZV_STATUS_LIBRARY_NOT_FOUND = -2;
 constexpr uint32_t ZvRecordVersion(uint32_t size, uint32_t version) {
     return size | (version << 16);
 }
-
-// Interface identifiers handed to zvapi_QueryInterface.
-enum ZvInterfaceId : uint32_t {
-    ZV_ID_DM_ENABLE = 0x1AC2B1E7,
-    ZV_ID_DM_DISABLE = 0x7951E57C,
-    ZV_ID_DM_ENUM_DISPLAYS = 0x602F60D8,
-    ZV_ID_GET_GPU_FROM_DISPLAY_ID = 0x9EA74659,
-    ZV_ID_GET_EDID = 0x37D32E69,
-    ZV_ID_GET_GPU_ADAPTER = 0xB7FBDBFA,
-    ZV_ID_DM_GET_MODES = 0x79C3FE22,
-    ZV_ID_DM_ACQUIRE_DISPLAY = 0xC4E4EFDA,
-    ZV_ID_DM_RELEASE_DISPLAY = 0x2523CAB6,
-    ZV_ID_DM_CREATE_SURFACE = 0x86BDB518,
-    ZV_ID_DM_DESTROY_SURFACE = 0xC708C006,
-    ZV_ID_DM_SET_MODE = 0x56DF9D51,
-    ZV_ID_DM_SET_DISPLAY_STATE = 0x2EEBACCC,
-    ZV_ID_DM_GET_PRESENT_EVENT = 0xA3F1F373,
-    ZV_ID_DM_GET_VSYNC_EVENT = 0xF64D320F,
-    ZV_ID_DM_PRESENT_SURFACE = 0x5ED18DC4,
-    ZV_ID_DM_QUERY_FRAME_NOTIFY_SUPPORT = 0xC975C0B1,
-    ZV_ID_DM_CREATE_FRAME_NOTIFIER = 0x396ACCA7,
-    ZV_ID_DM_UPDATE_FRAME_NOTIFIER = 0x0AFDDCF6,
-    ZV_ID_DM_DESTROY_FRAME_NOTIFIER = 0x02D67589,
-    ZV_ID_REGISTER_EVENT_CALLBACK = 0xE6DBEA69,
-    ZV_ID_UNREGISTER_EVENT_CALLBACK = 0xDE1F9B45,
-};
 
 typedef uint64_t ZvPhysicalGpuHandle;
 typedef uint32_t ZvSurfaceHandle;
@@ -174,35 +149,6 @@ struct ZvFrameNotifierDestroyParams {
     uint32_t reserved;
     uint64_t hNotifier;
 };
-
-// Operation signatures, in the order of the identifier table.
-typedef ZvStatus (*PFN_dmEnable)(uint32_t vendorId, uint32_t flags);
-typedef ZvStatus (*PFN_dmDisable)(uint32_t vendorId, uint32_t flags);
-typedef ZvStatus (*PFN_dmEnumDisplays)(uint32_t vendorId, uint32_t* count, DisplayEntry* displays,
-                                       uint32_t flags);
-typedef ZvStatus (*PFN_zvGetGpuFromDisplayId)(uint32_t displayId, ZvPhysicalGpuHandle* gpu);
-typedef ZvStatus (*PFN_zvGetEdid)(ZvPhysicalGpuHandle gpu, uint32_t displayId, EdidRecord* edid);
-typedef ZvStatus (*PFN_zvGetGpuAdapter)(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter);
-typedef ZvStatus (*PFN_dmGetModes)(const DisplayEntry* display, uint32_t* count, void* modes,
-                                   uint32_t currentOnly);
-typedef ZvStatus (*PFN_dmAcquireDisplay)(uint32_t vendorId, IUnknown* device, const DisplayEntry* display);
-typedef ZvStatus (*PFN_dmReleaseDisplay)(uint32_t vendorId, const DisplayEntry* display);
-typedef ZvStatus (*PFN_dmCreateSurface)(const DisplayEntry* display, const void* mode,
-                                        ZvSurfaceHandle* surface, HANDLE* sharedHandle);
-typedef ZvStatus (*PFN_dmDestroySurface)(const DisplayEntry* display, ZvSurfaceHandle surface);
-typedef ZvStatus (*PFN_dmSetMode)(const DisplayEntry* display, const void* mode);
-typedef ZvStatus (*PFN_dmSetDisplayState)(const DisplayEntry* display, uint32_t state);
-typedef ZvStatus (*PFN_dmGetPresentEvent)(const DisplayEntry* display, HANDLE* event);
-typedef ZvStatus (*PFN_dmGetVsyncEvent)(const DisplayEntry* display, HANDLE* event);
-typedef ZvStatus (*PFN_dmPresentSurface)(const DisplayEntry* display, ZvSurfaceHandle surface,
-                                         uint32_t presentType, ID3D12CommandQueue* queue,
-                                         ID3D12GraphicsCommandList* commandList);
-typedef ZvStatus (*PFN_dmQueryFrameNotifySupport)(ZvFrameNotifySupportParams* params);
-typedef ZvStatus (*PFN_dmCreateFrameNotifier)(ZvFrameNotifierCreateParams* params);
-typedef ZvStatus (*PFN_dmUpdateFrameNotifier)(ZvFrameNotifierUpdateParams* params);
-typedef ZvStatus (*PFN_dmDestroyFrameNotifier)(ZvFrameNotifierDestroyParams* params);
-typedef ZvStatus (*PFN_zvRegisterEventCallback)(const EventRegistration* registration, uint64_t* handle);
-typedef ZvStatus (*PFN_zvUnregisterEventCallback)(uint64_t handle);
 
 // The library's single export.
 typedef void* (*PFN_zvapi_QueryInterface)(uint32_t id);

@@ -1,9 +1,10 @@
-// The present tests: each takes one display, drives frames into it and returns when the operator quits.
+// The present tests' entry points: each takes one display, drives frames into it and returns when the
+// operator quits.
 #pragma once
 
 #include <cstdint>
 
-#include "display/ZvapiTypes.h"
+#include "zvapi/ZvapiTypes.h"
 
 bool derudiZivuPresentVsyncTest(uint32_t displayIndex, uint32_t modeIndex, bool queued, bool notify);
 bool derudiZivuDscPresentVsyncTest(uint32_t displayIndex, uint32_t modeIndex, bool queued, bool notify,

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 #include "display/DirectMode.h"
 #include "display/DisplayEnumeration.h"
 #include "present/ConsoleStop.h"
 #include "present/ImageFileKey.h"
 #include "present/PresentTestLifecycle.h"
-#include "present/PresentTests.h"
+#include "present/PresentTestCommands.h"
 #include "render/D3D12RenderImage.h"
 #include "render/D3D12RenderVs.h"
 

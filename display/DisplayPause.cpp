@@ -1,10 +1,10 @@
-#include "app/DisplayPause.h"
+#include "display/DisplayPause.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "app/Globals.h"
+std::atomic<bool> g_displayPaused{false};
 
 namespace {
 

@@ -4,7 +4,11 @@
 // them; the worker rests in waitWhileDisplayPaused until none holds.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+// Set while the display is off, blanked or unplugged; the worker renders nothing meanwhile.
+extern std::atomic<bool> g_displayPaused;
 
 enum class PauseReason : uint32_t {
     Unplugged = 1u << 0,

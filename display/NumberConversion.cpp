@@ -1,4 +1,4 @@
-#include "app/NumberConversion.h"
+#include "display/NumberConversion.h"
 
 #include <cwctype>
 #include <type_traits>

@@ -1,11 +1,12 @@
-#include "app/VendorSelection.h"
+#include "display/VendorSelection.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "app/Globals.h"
-#include "app/NumberConversion.h"
+#include "display/NumberConversion.h"
+
+uint32_t g_vendorId = DEFAULT_VENDOR_ID;
 
 void selectVendorId() {
     wchar_t vendorIdString[MAX_PATH] = {};
