@@ -1,6 +1,6 @@
-#include "CallTrace.h"
+#include "sim/CallTrace.h"
 
-#include "Status.h"
+#include "sim/Status.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 // {"t_us":..., "op":"dmGetModes", "status":0, <arguments and outputs>}.
 #pragma once
 
-#include "Operation.h"
-#include "Trace.h"
+#include "sim/Operation.h"
+#include "sim/Trace.h"
 
 #include <optional>
 #include <utility>

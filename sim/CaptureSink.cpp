@@ -1,7 +1,7 @@
-#include "CaptureSink.h"
+#include "sim/CaptureSink.h"
 
-#include "PngFile.h"
-#include "ThreadPriority.h"
+#include "sim/PngFile.h"
+#include "sim/ThreadPriority.h"
 
 #include <cstdio>
 #include <filesystem>

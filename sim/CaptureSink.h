@@ -6,10 +6,10 @@
 // the renderer, for runs that need every frame asked for.
 #pragma once
 
-#include "CaptureSettings.h"
-#include "FrameCopy.h"
-#include "FrameRgb.h"
-#include "ScanoutSink.h"
+#include "sim/CaptureSettings.h"
+#include "sim/FrameCopy.h"
+#include "sim/FrameRgb.h"
+#include "sim/ScanoutSink.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "Crc32.h"
+#include "sim/Crc32.h"
 
 #include <array>
 

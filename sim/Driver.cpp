@@ -1,12 +1,12 @@
 // Driver: start-up, shutdown, the shared lookups, and event callbacks.
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "ConfigParser.h"
-#include "DefaultConfig.h"
-#include "ScanoutTraceSink.h"
-#include "SteadyClock.h"
-#include "Status.h"
+#include "sim/CallTrace.h"
+#include "sim/ConfigParser.h"
+#include "sim/DefaultConfig.h"
+#include "sim/ScanoutTraceSink.h"
+#include "sim/SteadyClock.h"
+#include "sim/Status.h"
 
 #include <sw_driver.h>
 

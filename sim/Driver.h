@@ -4,21 +4,21 @@
 // their own.
 #pragma once
 
-#include "CallTrace.h"
-#include "Clock.h"
-#include "Config.h"
-#include "DirectModeSetting.h"
-#include "DisplayState.h"
-#include "DriverOptions.h"
-#include "EventDispatcher.h"
-#include "FaultTable.h"
-#include "NotifierTable.h"
-#include "PixelHolds.h"
-#include "ScanoutThread.h"
-#include "ScanoutViewers.h"
-#include "Surface.h"
-#include "TimingThread.h"
-#include "Trace.h"
+#include "sim/CallTrace.h"
+#include "sim/Clock.h"
+#include "sim/Config.h"
+#include "sim/DirectModeSetting.h"
+#include "sim/DisplayState.h"
+#include "sim/DriverOptions.h"
+#include "sim/EventDispatcher.h"
+#include "sim/FaultTable.h"
+#include "sim/NotifierTable.h"
+#include "sim/PixelHolds.h"
+#include "sim/ScanoutThread.h"
+#include "sim/ScanoutViewers.h"
+#include "sim/Surface.h"
+#include "sim/TimingThread.h"
+#include "sim/Trace.h"
 
 #include <wrl/client.h>
 

@@ -1,9 +1,9 @@
 // Driver: taking a display and giving it back, setting its mode and switching its state.
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "Port.h"
-#include "Status.h"
+#include "sim/CallTrace.h"
+#include "sim/Port.h"
+#include "sim/Status.h"
 #include "render/ReturnedStruct.h"
 
 #include <cstring>

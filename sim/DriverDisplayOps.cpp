@@ -1,11 +1,11 @@
 // Driver: direct-mode switching and the display-information operations (displays, GPU, EDID,
 // adapter, modes).
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "ModeRecord.h"
-#include "Port.h"
-#include "Status.h"
+#include "sim/CallTrace.h"
+#include "sim/ModeRecord.h"
+#include "sim/Port.h"
+#include "sim/Status.h"
 
 #include <algorithm>
 #include <cstring>

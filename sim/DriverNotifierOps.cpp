@@ -1,8 +1,8 @@
 // Driver: periodic frame notifiers. Periods are in microseconds.
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "Status.h"
+#include "sim/CallTrace.h"
+#include "sim/Status.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "DriverOptions.h"
+#include "sim/DriverOptions.h"
 
-#include "Port.h"
+#include "sim/Port.h"
 
 #include <cstdio>
 #include <cstdlib>

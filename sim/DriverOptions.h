@@ -2,7 +2,7 @@
 // environment; tests build them directly.
 #pragma once
 
-#include "Clock.h"
+#include "sim/Clock.h"
 
 #include <functional>
 #include <memory>

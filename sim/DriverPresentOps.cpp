@@ -1,8 +1,8 @@
 // Driver: the present and vsync events, and presenting a surface.
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "Status.h"
+#include "sim/CallTrace.h"
+#include "sim/Status.h"
 
 #include <dxguids/dxguids.h>
 

@@ -1,9 +1,9 @@
 // Driver: the surfaces a display shows, made as shared textures on the acquirer's device.
-#include "Driver.h"
+#include "sim/Driver.h"
 
-#include "CallTrace.h"
-#include "Status.h"
-#include "SurfaceFormat.h"
+#include "sim/CallTrace.h"
+#include "sim/Status.h"
+#include "sim/SurfaceFormat.h"
 
 #include <dxguids/dxguids.h>
 

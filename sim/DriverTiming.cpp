@@ -1,6 +1,6 @@
 // Driver: what happens in time. Vblanks latch presented frames, signal the present and vsync events and
 // hand the frame to the scan-out thread; frame notifiers tick. Runs on the timing thread.
-#include "Driver.h"
+#include "sim/Driver.h"
 
 namespace sim {
 

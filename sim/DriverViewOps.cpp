@@ -1,5 +1,5 @@
 // What the panel window asks of the driver: the displays' state, read under the driver's lock.
-#include "Driver.h"
+#include "sim/Driver.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 // zvapi64.dll's one export (zvapi64.def names it) and its entry point.
-#include "OperationTable.h"
-#include "ProcessDriver.h"
+#include "sim/OperationTable.h"
+#include "sim/ProcessDriver.h"
 
 #include <windows.h>
 

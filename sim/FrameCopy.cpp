@@ -1,6 +1,6 @@
-#include "FrameCopy.h"
+#include "sim/FrameCopy.h"
 
-#include "SurfaceFormat.h"
+#include "sim/SurfaceFormat.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // rows. The room is kept between frames, so copying the next frame into it allocates nothing.
 #pragma once
 
-#include "ScanoutSink.h"
+#include "sim/ScanoutSink.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "sim/FrameRgb.h"
 
-#include "SurfaceFormat.h"
+#include "sim/SurfaceFormat.h"
 
 #include <algorithm>
 #include <cmath>

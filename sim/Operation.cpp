@@ -1,4 +1,4 @@
-#include "Operation.h"
+#include "sim/Operation.h"
 
 namespace sim {
 namespace {

@@ -1,8 +1,8 @@
-#include "OperationTable.h"
+#include "sim/OperationTable.h"
 
-#include "Operation.h"
-#include "ProcessDriver.h"
-#include "Status.h"
+#include "sim/Operation.h"
+#include "sim/ProcessDriver.h"
+#include "sim/Status.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "PanelWindows.h"
+#include "sim/PanelWindows.h"
 
-#include "DriverOptions.h"
-#include "FrameRgb.h"
-#include "ThreadPriority.h"
+#include "sim/DriverOptions.h"
+#include "sim/FrameRgb.h"
+#include "sim/ThreadPriority.h"
 
 #include <SDL.h>
 

@@ -6,9 +6,9 @@
 // it was ready for one, and costs the scan-out at most one copy per frame it draws.
 #pragma once
 
-#include "DisplaySnapshot.h"
-#include "FrameCopy.h"
-#include "ScanoutSink.h"
+#include "sim/DisplaySnapshot.h"
+#include "sim/FrameCopy.h"
+#include "sim/ScanoutSink.h"
 
 #include <atomic>
 #include <condition_variable>

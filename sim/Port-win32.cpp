@@ -5,7 +5,7 @@
 //
 // This file also answers the software GPU's driver hooks, which Windows does not have: devices cannot
 // be removed (a scripted deviceRemoved removes nothing) and surfaces cannot be read for scan-out.
-#include "Port.h"
+#include "sim/Port.h"
 
 #include <sw_driver.h>
 

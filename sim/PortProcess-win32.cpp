@@ -1,6 +1,6 @@
 // The process id that names the state file's temporary copy; kept apart from the adapter code so
 // the state-file parser builds on its own (fuzzers).
-#include "Port.h"
+#include "sim/Port.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // The Windows build of the driver has neither the panel window nor the capture files (their libraries
 // are not built for Windows here): asking for either gets one line saying so, and the scan-out has no
 // watchers.
-#include "ScanoutViewers.h"
+#include "sim/ScanoutViewers.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "StateFileLock.h"
+#include "sim/StateFileLock.h"
 
-#include "WindowsError.h"
+#include "sim/WindowsError.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "TextFile.h"
+#include "sim/TextFile.h"
 
-#include "WindowsError.h"
+#include "sim/WindowsError.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ThreadPriority.h"
+#include "sim/ThreadPriority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "ThreadPriority.h"
+#include "sim/ThreadPriority.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "TraceFile.h"
+#include "sim/TraceFile.h"
 
-#include "WindowsError.h"
+#include "sim/WindowsError.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "WindowsError.h"
+#include "sim/WindowsError.h"
 
 #include <cerrno>
 #include <cstring>
