@@ -1,7 +1,6 @@
 #include "d3d12/Executor.h"
 
 #include "d3d12/Formats.h"
-#include "d3d12/TexelFill.h"
 #include "d3d12/ThreadPool.h"
 #include "d3d12/Validation.h"
 
@@ -34,8 +33,6 @@ constexpr StateName kStateNames[] = {
     {D3D12_RESOURCE_STATE_RESOLVE_DEST, "RESOLVE_DEST"},
     {D3D12_RESOURCE_STATE_RESOLVE_SOURCE, "RESOLVE_SOURCE"},
 };
-
-constexpr int32_t kClearBandRows = 32;
 }  // namespace
 
 std::string ResourceLabel(const Resource& resource) {
@@ -62,8 +59,11 @@ void Executor::Execute(const std::vector<std::shared_ptr<CommandStream>>& lists)
     for (const auto& stream : lists) {
         m_state = GraphicsState{};
         for (const Command& command : stream->commands) {
+            if (m_pendingClear && !KeepsClearPending(command))
+                ResolveClear();
             std::visit([this](const auto& c) { Run(c); }, command);
         }
+        ResolveClear();
     }
     m_state = GraphicsState{};
     // Decay applies once the whole ExecuteCommandLists call is done.
@@ -126,43 +126,6 @@ void Executor::Run(const cmd::Barrier& c) {
             "current state (%s) [RESOURCE_BARRIER_BEFORE_AFTER_MISMATCH]",
             StateNames(c.before).c_str(), ResourceLabel(resource).c_str(), static_cast<int>(c.subresource),
             StateNames(actual).c_str());
-    }
-}
-
-void Executor::Run(const cmd::ClearRenderTarget& c) {
-    m_rasterizer.ForgetConvertedTextures();
-    Resource& resource = *c.target.resource;
-    Use(&resource, c.target.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "ClearRenderTargetView");
-    uint8_t texel[16];
-    if (!EncodeColor(c.target.format, c.color, texel)) {
-        SW_UNSUPPORTED("clearing a render target of this format");
-        return;
-    }
-    const SubresourceLayout& layout = resource.Layout(c.target.subresource);
-    const uint32_t bpp = GetFormatInfo(c.target.format)->bytesPerBlock;
-    std::vector<D3D12_RECT> rects = c.rects;
-    if (rects.empty()) {
-        rects.push_back({0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)});
-    }
-    std::unique_lock lock(resource.ContentLock());
-    uint8_t* base = resource.Data() + layout.offset;
-    for (const D3D12_RECT& rect : rects) {
-        const int32_t x0 = std::clamp<int32_t>(rect.left, 0, static_cast<int32_t>(layout.width));
-        const int32_t x1 = std::clamp<int32_t>(rect.right, 0, static_cast<int32_t>(layout.width));
-        const int32_t y0 = std::clamp<int32_t>(rect.top, 0, static_cast<int32_t>(layout.height));
-        const int32_t y1 = std::clamp<int32_t>(rect.bottom, 0, static_cast<int32_t>(layout.height));
-        if (x0 >= x1 || y0 >= y1)
-            continue;
-        const auto count = static_cast<uint32_t>(x1 - x0);
-        const auto bands = static_cast<uint32_t>((y1 - y0 + kClearBandRows - 1) / kClearBandRows);
-        ThreadPool::Shared().ParallelFor(bands, [&](uint32_t band) {
-            const int32_t begin = y0 + static_cast<int32_t>(band) * kClearBandRows;
-            const int32_t end = std::min(begin + kClearBandRows, y1);
-            for (int32_t y = begin; y < end; ++y) {
-                FillTexels(base + size_t(y) * layout.rowPitch + size_t(x0) * bpp, bpp, count, texel,
-                           ~uint64_t{0}, ~uint64_t{0});
-            }
-        });
     }
 }
 
@@ -349,8 +312,9 @@ void Executor::Run(const cmd::Draw& c) {
     call.bindings = &bindings;
     if (!target)
         return;
+    CoverageMask* coverage = ClearCoverageFor(m_state.targets[0], *pipeline, bindings);
     std::unique_lock lock(target->ContentLock());
-    m_rasterizer.Draw(call);
+    m_rasterizer.Draw(call, coverage);
 }
 
 }  // namespace sw

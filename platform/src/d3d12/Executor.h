@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,7 +57,28 @@ class Executor {
     const Descriptor* PixelDescriptor(D3D12_DESCRIPTOR_RANGE_TYPE type, uint32_t reg, const char** problem);
     bool BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bindings);
 
+    // A clear not written yet (see ExecutorClear.cpp): the target, its clear texel and rectangles
+    // (inside the target, none empty); m_coverage marks what draws wrote since.
+    struct PendingClear {
+        Ref<Resource> resource;
+        uint32_t subresource = 0;
+        DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+        uint8_t texel[16] = {};
+        uint32_t bytesPerTexel = 0;
+        std::vector<D3D12_RECT> rects;
+    };
+    // False when `command` may see or change the target of the pending clear.
+    static bool KeepsClearPending(const Command& command);
+    // Where a draw to `view` marks what it writes: the pending clear's mask when the draw overwrites
+    // whole pixels of that target and does not read it; otherwise the clear is written first and null.
+    CoverageMask* ClearCoverageFor(const RenderTargetView& view, const PipelineState& pipeline,
+                                   const ShaderBindings& bindings);
+    // Writes the pending clear where no draw has written since.
+    void ResolveClear();
+
     GraphicsState m_state;
+    std::optional<PendingClear> m_pendingClear;
+    CoverageMask m_coverage;
     std::set<Resource*> m_touched;
     std::vector<Ref<Resource>> m_keepAlive;
     Rasterizer m_rasterizer;

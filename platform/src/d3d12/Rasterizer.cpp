@@ -39,6 +39,7 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
 
 std::atomic<bool> g_texelCopyEnabled{true};
 std::atomic<uint64_t> g_texelCopyDraws{0};
+std::atomic<uint64_t> g_drawIds{0};
 
 // 0, 1, 2, ... as floats: the same values as converting the pixel index, but loops that read them
 // vectorise.
@@ -103,7 +104,9 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
                                call.bindings->samplers[lookup->sampler], format);
 }
 
-void Rasterizer::Draw(const DrawCall& call) {
+void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
+    m_coverage = coverage;
+    m_drawId = g_drawIds.fetch_add(1, std::memory_order_relaxed) + 1;
     const PipelineState& pipeline = *call.pipeline;
     const SwShaderProgram* ps = pipeline.PixelProgram();
     if (!ps || !call.target.data || !pipeline.SampleMaskEnabled() || pipeline.WriteMask() == 0)
@@ -416,10 +419,8 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     alignas(16) float out[4 * N];
     alignas(16) float pixelW[N];
     std::optional<TexelCopy::RowCache> copyCache;
-    std::optional<ColumnCache> columnCache;
     if (m_useTexelCopy) {
         copyCache.emplace(m_texelCopy);
-        columnCache.emplace(target.width);
     }
 
     for (const Triangle& t : m_triangles) {
@@ -447,6 +448,8 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
             }
             if (lo > hi)
                 continue;
+            if (m_coverage)
+                m_coverage->Mark(row, static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1));
             uint8_t* rowData = target.data + size_t(row) * target.rowPitch;
             const auto count = static_cast<uint32_t>(hi - lo + 1);
             if (t.flat) {
@@ -455,7 +458,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
             }
             const double centerRow = row + 0.5;
             if (m_useTexelCopy) {
-                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache, *columnCache);
+                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache);
                 continue;
             }
             for (int64_t x = lo; x <= hi; x += N) {
@@ -494,16 +497,14 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     }
 }
 
-Rasterizer::ColumnCache::ColumnCache(uint32_t width) {
-    // Whole batches past the last pixel may be worked out too. Grown, never shrunk.
-    thread_local std::vector<int32_t> storage;
-    if (storage.size() < size_t{width} + N)
-        storage.resize(size_t{width} + N);
-    columns = storage.data();
+Rasterizer::ColumnRun& Rasterizer::ColumnRunFor(int64_t lo) {
+    // Grown, never shrunk: no allocation once a thread has seen the widest target.
+    thread_local std::array<ColumnRun, N> runs;
+    return runs[static_cast<size_t>(((lo % N) + N) % N)];
 }
 
 void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,
-                            uint8_t* rowData, TexelCopy::RowCache& cache, ColumnCache& columns) const {
+                            uint8_t* rowData, TexelCopy::RowCache& cache) const {
     alignas(16) float u[N];
     alignas(16) float v[N];
     alignas(16) float pixelW[N] = {};
@@ -513,19 +514,23 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
     if (m_texelCopy.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
         // u changes only along the row and v only down the column: with a zero slope the arithmetic
         // below gives every pixel of the row the same v, and each column the same u on every row
-        // whose batches start at the same place.
+        // whose batches start at the same places.
         Interpolate(t, kv, lo + 0.5, centerRow, pixelW, 1, v);
-        if (columns.triangle != &t || columns.lo != lo) {
-            columns.triangle = &t;
-            columns.lo = lo;
-            columns.end = lo;
+        ColumnRun& run = ColumnRunFor(lo);
+        if (run.draw != m_drawId || run.triangle != &t || lo < run.lo) {
+            run.draw = m_drawId;
+            run.triangle = &t;
+            run.lo = lo;
+            run.end = lo;
         }
-        for (; columns.end <= hi; columns.end += N) {
-            Interpolate(t, ku, columns.end + 0.5, centerRow, pixelW, N, u);
-            m_texelCopy.ColumnsAt(u, N, columns.columns + (columns.end - lo));
+        if (run.columns.size() < size_t(hi - run.lo + 1) + N)
+            run.columns.resize(size_t(hi - run.lo + 1) + N);
+        for (; run.end <= hi; run.end += N) {
+            Interpolate(t, ku, run.end + 0.5, centerRow, pixelW, N, u);
+            m_texelCopy.ColumnsAt(u, N, run.columns.data() + (run.end - run.lo));
         }
-        m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), columns.columns, static_cast<uint32_t>(hi - lo + 1),
-                             rowData + size_t(lo) * bpp);
+        m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), run.columns.data() + (lo - run.lo),
+                             static_cast<uint32_t>(hi - lo + 1), rowData + size_t(lo) * bpp);
         return;
     }
     // Batches and coordinates exactly as the pixel program would get them.

@@ -5,6 +5,7 @@
 // is a plain point-sampled texture lookup has its pixels copied from the texture instead (TexelCopy).
 #pragma once
 
+#include "d3d12/CoverageMask.h"
 #include "d3d12/PipelineState.h"
 #include "d3d12/ShaderBindings.h"
 #include "d3d12/TexelCopy.h"
@@ -52,7 +53,8 @@ class Rasterizer {
     static constexpr uint32_t kMaxVaryings = SW_SHADER_MAX_ELEMENTS * 4;
 
     explicit Rasterizer(ThreadPool& pool) : m_pool(pool) {}
-    void Draw(const DrawCall& call);
+    // With `coverage`, every pixel the draw writes is marked there (a mask of the target's size).
+    void Draw(const DrawCall& call, CoverageMask* coverage = nullptr);
 
     // Off: every pixel runs its pixel program, so tests can hold the texel copy against it.
     static void EnableTexelCopy(bool enabled);
@@ -77,18 +79,21 @@ class Rasterizer {
     void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
     // True when this draw's pixels may come from m_texelCopy.
     bool PrepareTexelCopy(const DrawCall& call);
-    // Columns of a run of pixels that starts at column `lo` of triangle `t`: when u does not change
-    // from row to row, they are worked out once and serve every row whose run starts there.
-    struct ColumnCache {
-        explicit ColumnCache(uint32_t width);
-        int32_t* columns;  // columns[x - lo]
+    // Texture columns of the pixels of runs of a triangle whose u changes only along the row (see
+    // CopyTexels). A pixel's u depends on where its batch of SW_PIXEL_BATCH pixels starts, so the
+    // columns of a run starting at `lo` serve every run of the same triangle starting at
+    // lo + k * SW_PIXEL_BATCH: one entry per remainder of the start, kept per thread for the draw.
+    struct ColumnRun {
+        uint64_t draw = 0;  // m_drawId of the draw the columns belong to
         const Triangle* triangle = nullptr;
         int64_t lo = 0;
-        int64_t end = 0;  // columns are known for x < end
+        int64_t end = 0;  // columns[x - lo] is known for lo <= x < end
+        std::vector<int32_t> columns;
     };
+    static ColumnRun& ColumnRunFor(int64_t lo);
     // Pixels lo..hi of `row` through m_texelCopy.
     void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
-                    TexelCopy::RowCache& cache, ColumnCache& columns) const;
+                    TexelCopy::RowCache& cache) const;
 
     ThreadPool& m_pool;
     // Scratch reused from draw to draw: no allocation once warmed up.
@@ -101,7 +106,9 @@ class Rasterizer {
     float m_guardY = 1.0f;
     TexelCopy m_texelCopy;
     bool m_useTexelCopy = false;
-    uint32_t m_copyCoordinates = 0;  // input register of the lookup's coordinates
+    CoverageMask* m_coverage = nullptr;  // of the draw running
+    uint64_t m_drawId = 0;               // unique to the draw running, among all rasterizers
+    uint32_t m_copyCoordinates = 0;      // input register of the lookup's coordinates
 };
 
 struct Rasterizer::Triangle {

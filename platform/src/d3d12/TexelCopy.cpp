@@ -5,8 +5,13 @@
 #include "d3d12/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace sw {
 namespace {
@@ -38,6 +43,47 @@ void GatherTexels(const uint8_t* slots, const int32_t* columns, uint32_t count, 
     for (uint32_t i = 0; i < count; ++i)
         std::memcpy(dst + size_t{i} * kBytes, slots + (size_t(columns[i]) + 1) * kBytes, kBytes);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels at a time where their columns lie within eight texels of the first one (a picture
+// shown at its size or larger): one load of those texels and one permute.
+__attribute__((target("avx2"))) void GatherRun4Avx2(const uint8_t* slots, uint32_t width,
+                                                    const int32_t* columns, uint32_t count, uint32_t* dst) {
+    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;  // texels[-1] is the border
+    const int32_t lastStart = static_cast<int32_t>(width) - 8;         // the load stays in the row
+    const __m256i seven = _mm256_set1_epi32(7);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const int32_t start = columns[i];
+        const __m256i offsets = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), _mm256_set1_epi32(start));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, seven),
+                                                _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
+        if (start <= lastStart && _mm256_testz_si256(outside, outside)) {
+            const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                                _mm256_permutevar8x32_epi32(near, offsets));
+        } else {
+            GatherTexels<4>(slots, columns + i, 8, reinterpret_cast<uint8_t*>(dst + i));
+        }
+    }
+    GatherTexels<4>(slots, columns + i, count - i, reinterpret_cast<uint8_t*>(dst + i));
+}
+#endif
+
+// Pixels of 4-byte texels: texel columns[i] (slot columns[i] + 1) of a converted row `width` texels
+// wide into dst[i].
+void GatherRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool kAvx2 = __builtin_cpu_supports("avx2");
+    if (kAvx2)
+        return GatherRun4Avx2(slots, width, columns, count, dst);
+#endif
+    GatherTexels<4>(slots, columns, count, reinterpret_cast<uint8_t*>(dst));
+}
+
+// Pixels gathered at a time before they are copied to the target (16 KiB).
+constexpr uint32_t kStagingTexels = 4096;
 
 // Rows of the texture converted per task when the whole texture is converted.
 constexpr uint32_t kWholeRowsPerTask = 16;
@@ -139,20 +185,42 @@ bool TexelCopy::WholeTextureMatches() const {
            std::memcmp(m_whole.border, m_border, sizeof m_border) == 0;
 }
 
+bool TexelCopy::SourceUnchanged(ThreadPool& pool) const {
+    const size_t sourceRow = size_t{m_texture.width} * m_texture.bytesPerTexel;
+    const uint32_t tasks = (m_texture.height + kWholeRowsPerTask - 1) / kWholeRowsPerTask;
+    std::atomic<bool> same{true};
+    pool.ParallelFor(tasks, [&](uint32_t task) {
+        const uint32_t first = task * kWholeRowsPerTask;
+        const uint32_t last = std::min(first + kWholeRowsPerTask, m_texture.height);
+        for (uint32_t row = first; row < last && same.load(std::memory_order_relaxed); ++row) {
+            if (std::memcmp(m_whole.source.data() + row * sourceRow,
+                            m_texture.data + size_t{row} * m_texture.rowPitch, sourceRow) != 0) {
+                same.store(false, std::memory_order_relaxed);
+            }
+        }
+    });
+    return same.load();
+}
+
 bool TexelCopy::ConvertWholeTexture(uint64_t pixels, ThreadPool& pool) {
     m_useWhole = false;
     if (uint64_t{m_texture.width} * m_texture.height > pixels)
         return false;
-    if (!WholeTextureMatches()) {
+    if (!WholeTextureMatches() || (!m_whole.confirmed && !SourceUnchanged(pool))) {
         m_whole.valid = false;
         m_whole.rowBytes = (size_t{m_texture.width} + 1) * m_targetBytes;
         if (m_whole.slots.size() < m_whole.rowBytes * m_texture.height)
             m_whole.slots.resize(m_whole.rowBytes * m_texture.height);
+        const size_t sourceRow = size_t{m_texture.width} * m_texture.bytesPerTexel;
+        if (m_whole.source.size() < sourceRow * m_texture.height)
+            m_whole.source.resize(sourceRow * m_texture.height);
         const uint32_t tasks = (m_texture.height + kWholeRowsPerTask - 1) / kWholeRowsPerTask;
         pool.ParallelFor(tasks, [&](uint32_t task) {
             const uint32_t first = task * kWholeRowsPerTask;
             const uint32_t last = std::min(first + kWholeRowsPerTask, m_texture.height);
             for (uint32_t row = first; row < last; ++row) {
+                std::memcpy(m_whole.source.data() + row * sourceRow,
+                            m_texture.data + size_t{row} * m_texture.rowPitch, sourceRow);
                 uint8_t* slots = m_whole.slots.data() + row * m_whole.rowBytes;
                 std::memcpy(slots, m_border, m_targetBytes);
                 ConvertRow(static_cast<int32_t>(row), 0, static_cast<int32_t>(m_texture.width), slots);
@@ -163,6 +231,7 @@ bool TexelCopy::ConvertWholeTexture(uint64_t pixels, ThreadPool& pool) {
         std::memcpy(m_whole.border, m_border, sizeof m_border);
         m_whole.valid = true;
     }
+    m_whole.confirmed = true;
     m_useWhole = true;
     return true;
 }
@@ -174,7 +243,7 @@ void TexelCopy::ForgetIfWritten(const uint8_t* begin, const uint8_t* end) {
     const uint8_t* first = t.data;
     const uint8_t* last = t.data + size_t{t.rowPitch} * t.height;
     if (begin < last && first < end)
-        m_whole.valid = false;
+        m_whole.confirmed = false;
 }
 
 bool TexelCopy::Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCache& cache) const {
@@ -299,7 +368,17 @@ void TexelCopy::ColumnsAt(const float* u, uint32_t count, int32_t* columns) cons
 void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
     if (row < 0)
         return FillBorder(count, dst);
-    Gather(m_whole.slots.data() + size_t(row) * m_whole.rowBytes, columns, count, dst);
+    const uint8_t* slots = m_whole.slots.data() + size_t(row) * m_whole.rowBytes;
+    if (m_targetBytes != 4)
+        return Gather(slots, columns, count, dst);
+    // Gathered into a buffer that stays in the cache, then copied out in one block: a large block
+    // copy writes the target's memory without reading it first, which a store per pixel does not.
+    thread_local std::vector<uint32_t> staging(kStagingTexels);
+    for (uint32_t first = 0; first < count; first += kStagingTexels) {
+        const uint32_t n = std::min(kStagingTexels, count - first);
+        GatherRun4(slots, m_texture.width, columns + first, n, staging.data());
+        std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
+    }
 }
 
 }  // namespace sw

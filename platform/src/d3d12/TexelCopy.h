@@ -38,11 +38,12 @@ class TexelCopy {
 
     // After Prepare: converts the whole texture at once, shared out to `pool`, when it has no more
     // texels than `pixels` (what the draw may cover); the result serves later draws of the same
-    // texture, view, sampler and target format until Forget. True when the whole texture is there.
+    // texture, view, sampler and target format. True when the whole texture is there.
     bool ConvertWholeTexture(uint64_t pixels, ThreadPool& pool);
     bool UsesWholeTexture() const { return m_useWhole; }
-    // The converted texture may no longer match the texture: something may have written it.
-    void Forget() { m_whole.valid = false; }
+    // Something may have written the texture since it was converted: before the next use its texels
+    // are compared with the ones converted (a picture shown frame after frame is converted once).
+    void Forget() { m_whole.confirmed = false; }
     // Forget, when [begin, end) overlaps the memory the converted texture was made from.
     void ForgetIfWritten(const uint8_t* begin, const uint8_t* end);
 
@@ -58,11 +59,13 @@ class TexelCopy {
 
   private:
     // The whole texture in the target's format, rows of width + 1 slots as in RowCache, and what it
-    // was made from.
+    // was made from: the texture's description and a copy of its texels (rows without padding).
     struct ConvertedTexture {
         bool valid = false;
+        bool confirmed = false;  // the texels are known to be the ones converted
         std::vector<uint8_t> slots;
         size_t rowBytes = 0;
+        std::vector<uint8_t> source;
         BoundTexture texture;
         D3D12_TEXTURE_ADDRESS_MODE addressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
         DXGI_FORMAT target = DXGI_FORMAT_UNKNOWN;
@@ -74,6 +77,8 @@ class TexelCopy {
     // Converts texels [begin, end) of texture row `row` into `slots` (slot tx + 1 for texel tx).
     void ConvertRow(int32_t row, int32_t begin, int32_t end, uint8_t* slots) const;
     bool WholeTextureMatches() const;
+    // Whether the texture still holds the texels m_whole was converted from, compared on `pool`.
+    bool SourceUnchanged(ThreadPool& pool) const;
     // Brings texels [lo, hi] of `row` into the cache; false when that would convert far more texels
     // than the batch has pixels.
     bool Cover(int32_t row, int32_t lo, int32_t hi, uint32_t count, RowCache& cache) const;

@@ -112,6 +112,8 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         {"rgba8 stretched onto bgra8", kRgba8, 37, 23, kBgra8, 203, 131, kBorder, 0, 0, 1, 1, false},
         {"rgba8 shrunk onto bgra8", kRgba8, 301, 157, kBgra8, 97, 61, kBorder, 0, 0, 1, 1, false},
         {"rgba8 onto rgba8", kRgba8, 64, 64, kRgba8, 130, 66, kBorder, 0, 0, 1, 1, false},
+        // Runs of pixels longer than the copy handles in one piece.
+        {"rgba8 onto a very wide bgra8", kRgba8, 37, 5, kBgra8, 9600, 8, kBorder, 0, 0, 1, 1, false},
         {"bgra8 onto rgba8", kBgra8, 33, 17, kRgba8, 71, 45, kBorder, 0, 0, 1, 1, false},
         {"bgrx8 onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 19, 29, kBgra8, 57, 53, kBorder, 0, 0, 1, 1, false},
         {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1,
