@@ -69,13 +69,37 @@ __attribute__((target("avx2"))) void GatherRun4Avx2(const uint8_t* slots, uint32
     }
     GatherTexels<4>(slots, columns + i, count - i, reinterpret_cast<uint8_t*>(dst + i));
 }
+
+// The same sixteen pixels at a time, from sixteen texels.
+__attribute__((target("avx512f,avx2"))) void GatherRun4Avx512(const uint8_t* slots, uint32_t width,
+                                                              const int32_t* columns, uint32_t count,
+                                                              uint32_t* dst) {
+    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;
+    const int32_t lastStart = static_cast<int32_t>(width) - 16;
+    const __m512i fifteen = _mm512_set1_epi32(15);
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const int32_t start = columns[i];
+        const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(columns + i), _mm512_set1_epi32(start));
+        if (start <= lastStart && _mm512_cmpgt_epu32_mask(offsets, fifteen) == 0) {
+            _mm512_storeu_si512(
+                dst + i, _mm512_maskz_permutexvar_epi32(0xFFFF, offsets, _mm512_loadu_si512(texels + start)));
+        } else {
+            GatherRun4Avx2(slots, width, columns + i, 16, dst + i);
+        }
+    }
+    GatherRun4Avx2(slots, width, columns + i, count - i, dst + i);
+}
 #endif
 
 // Pixels of 4-byte texels: texel columns[i] (slot columns[i] + 1) of a converted row `width` texels
 // wide into dst[i].
 void GatherRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool kAvx512 = __builtin_cpu_supports("avx512f");
     static const bool kAvx2 = __builtin_cpu_supports("avx2");
+    if (kAvx512)
+        return GatherRun4Avx512(slots, width, columns, count, dst);
     if (kAvx2)
         return GatherRun4Avx2(slots, width, columns, count, dst);
 #endif
