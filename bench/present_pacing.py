@@ -13,6 +13,9 @@ the worker pauses). From the trace and /proc it reports a table:
   bench/present_pacing.py                              # every configuration, every test it lists
   bench/present_pacing.py --config bench/pacing/reverb-g2-4320x2160-90.json --seconds 20
   bench/present_pacing.py --config bench/pacing/index-2880x1600-144.json --command "-present_test 0 0 2 0"
+  bench/present_pacing.py --config bench/pacing/headset-2160x1200-90.json --test "triangle event" --repeat 3
+
+With --repeat N each test runs N times and every figure is the median of the N runs.
 
 A timing benchmark: the figures depend on what else the machine is doing.
 """
@@ -171,6 +174,17 @@ def measure(tool, args, config, rate, seconds, pause_seconds):
     }
 
 
+def measure_repeated(runs, *args):
+    """measure() `runs` times: the median of each figure, or the first error text."""
+    results = []
+    for _ in range(max(1, runs)):
+        result = measure(*args)
+        if isinstance(result, str):
+            return result
+        results.append(result)
+    return {key: statistics.median(result[key] for result in results) for key in results[0]}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tool", default=os.path.join(REPO, "build/default/bin/vrdisptest"))
@@ -180,6 +194,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="running time measured (default 20)")
     parser.add_argument("--pause-seconds", type=float, default=5.0, help="paused time measured (default 5)")
     parser.add_argument("--picture", help="picture of the image test (default: a generated 1024x1024 PNG)")
+    parser.add_argument("--test", action="append", choices=sorted(TESTS),
+                        help="only this test of the configurations (repeatable; default: every test each lists)")
+    parser.add_argument("--repeat", type=int, default=1,
+                        help="runs per test; the figures are the medians over them (default 1)")
     options = parser.parse_args()
 
     configs = options.config or sorted(glob.glob(os.path.join(REPO, "bench/pacing/*.json")))
@@ -199,10 +217,12 @@ def main():
             if options.command:
                 tests = [(options.command, shlex.split(options.command))]
             else:
-                tests = [(name, TESTS[name]) for name in pacing["tests"]]
+                names = options.test or pacing["tests"]
+                tests = [(name, TESTS[name]) for name in names]
             for name, args in tests:
                 args = [arg.replace("{picture}", picture) for arg in args]
-                result = measure(options.tool, args, config, rate, options.seconds, options.pause_seconds)
+                result = measure_repeated(options.repeat, options.tool, args, config, rate, options.seconds,
+                                          options.pause_seconds)
                 if isinstance(result, str):
                     print(f"| {pacing['mode']} | {name} | {result} | | | | | |")
                 else:
@@ -210,6 +230,7 @@ def main():
                           f"| {result['p99']:.2f} ms | {1000 / rate:.2f} ms | {result['running']:.3f} s/s "
                           f"| {result['paused']:.3f} s/s |")
                 sys.stdout.flush()
+        print(f"load average at end {os.getloadavg()[0]:.2f}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// A frame shown, as 8-bit RGB rows (top row first, no padding): what the capture files and the panel
-// window show. Ten-bit channels are rounded to eight bits, half floats clamped to 0..1.
+// A frame shown, as 8-bit RGB: rows of RGB bytes for the capture files, and the same colours scaled
+// into the panel window's 32-bit pixels. Ten-bit channels are rounded to eight bits, half floats
+// clamped to 0..1.
 #pragma once
 
 #include "sim/ScanoutSink.h"
@@ -21,5 +22,17 @@ RgbImage FrameToRgb(const ScanoutFrame& frame);
 // The same into rows of the caller's (`pitch` bytes apart, room for frame.width x frame.height); false,
 // with nothing written, when FrameToRgb would give an empty picture.
 bool FrameToRgbRows(const ScanoutFrame& frame, uint8_t* rows, size_t pitch);
+
+// Where a picture of width x height goes in a box, scaled to fit it with its aspect kept and centred:
+// the rest of the box is the letterbox's bars. All zero when either size is empty.
+struct FitRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+FitRect FitInside(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight);
+
+// The frame scaled (nearest pixel) to fit width x height, in one pass, as rows `pitch` bytes apart of
+// 32-bit pixels 0xFFRRGGBB in the machine's byte order, with black bars around it; all black when
+// the frame was blanked. False, with nothing written, when FrameToRgb would give an empty picture.
+bool FrameToXrgbFit(const ScanoutFrame& frame, uint8_t* rows, size_t pitch, uint32_t width, uint32_t height);
 
 }  // namespace sim

@@ -20,10 +20,11 @@ constexpr int kMaxWidth = 1280, kMaxHeight = 800;
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The window's whole drawable area in SDL's own 32-bit format: the frame is scaled into it, so
+    // that the renderer only copies it 1:1.
     SDL_Texture* texture = nullptr;
-    uint32_t width = 0, height = 0;  // of the texture
+    int width = 0, height = 0;  // of the texture
     std::string title;
-    bool hasImage = false;
     bool lit = false;   // as last drawn
     bool dirty = true;  // to be drawn again even without a new frame (opened, exposed, resized)
 
@@ -76,39 +77,41 @@ std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) 
     return text;
 }
 
-// The frame converted straight into the window's texture.
-void ShowFrame(Window& window, const ScanoutFrame& frame) {
-    if (!window.texture || window.width != frame.width || window.height != frame.height) {
-        if (window.texture)
-            SDL_DestroyTexture(window.texture);
-        window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
-                                           SDL_TEXTUREACCESS_STREAMING, int(frame.width), int(frame.height));
-        window.width = frame.width;
-        window.height = frame.height;
-        window.hasImage = false;
-    }
-    void* rows = nullptr;
-    int pitch = 0;
-    if (window.texture && SDL_LockTexture(window.texture, nullptr, &rows, &pitch) == 0) {
-        window.hasImage = FrameToRgbRows(frame, static_cast<uint8_t*>(rows), size_t(pitch));
-        SDL_UnlockTexture(window.texture);
-    }
+// A texture of the window's drawable size (made again when that changes); false without one.
+bool FitTexture(Window& window) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(window.renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    if (window.texture && w == window.width && h == window.height)
+        return true;
+    if (window.texture)
+        SDL_DestroyTexture(window.texture);
+    // No alpha in the format: the copy to the window is then a plain copy, never a blend.
+    window.texture =
+        SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    window.width = w;
+    window.height = h;
+    if (window.texture)
+        SDL_SetTextureBlendMode(window.texture, SDL_BLENDMODE_NONE);
+    return window.texture != nullptr;
 }
 
-// The newest frame, letterboxed to the window's size; black while the panel shows nothing.
-void Draw(Window& window, bool lit) {
-    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window.renderer);
-    if (lit && window.hasImage) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(window.renderer, &w, &h);
-        const double scale = std::min(double(w) / window.width, double(h) / window.height);
-        SDL_Rect target;
-        target.w = int(window.width * scale + 0.5);
-        target.h = int(window.height * scale + 0.5);
-        target.x = (w - target.w) / 2;
-        target.y = (h - target.h) / 2;
-        SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
+// The frame letterboxed into the window, or black for no frame (the panel off, blanked or unplugged,
+// or pixels that could not be read).
+void Draw(Window& window, const ScanoutFrame* frame) {
+    bool drawn = false;
+    void* rows = nullptr;
+    int pitch = 0;
+    if (frame && FitTexture(window) && SDL_LockTexture(window.texture, nullptr, &rows, &pitch) == 0) {
+        drawn = FrameToXrgbFit(*frame, static_cast<uint8_t*>(rows), size_t(pitch), uint32_t(window.width),
+                               uint32_t(window.height));
+        SDL_UnlockTexture(window.texture);
+    }
+    if (drawn) {
+        SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(window.renderer);
     }
     SDL_RenderPresent(window.renderer);
 }
@@ -169,7 +172,6 @@ void PanelWindows::Run() {
     LowerThisThreadsPriority();
     // The tool's own signal handling stays as it is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // SDL's own software renderer: no OpenGL driver to load into the tool's process (a software GL
     // starts a compiler and threads of its own, and cannot be torn down while the process exits).
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -242,11 +244,10 @@ void PanelWindows::Run() {
                 }
                 // Off, blanked or unplugged, the panel shows black.
                 const bool lit = display.connected && display.poweredOn && !display.blanked;
-                if (frame.fresh) {
-                    ShowFrame(window, frame.frame.Frame());
-                }
                 if (frame.fresh || lit != window.lit || window.dirty) {
-                    Draw(window, lit);
+                    // The last frame taken stays in `taken`: a resized window shows it again.
+                    const ScanoutFrame shown = frame.frame.Frame();
+                    Draw(window, lit ? &shown : nullptr);
                     window.lit = lit;
                     window.dirty = false;
                 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "sim/CaptureSettings.h"
@@ -239,7 +240,71 @@ TEST(FrameRgb, EveryFormatGivesTheSameColours) {
         const std::vector<uint8_t> row = {255, 0, 0, 255, 128, 64};
         EXPECT_EQ(image.width, 2u);
         EXPECT_EQ(image.rgb, join(row, row)) << c.format;
+        // The window's 32-bit pixels, at the frame's own size.
+        std::vector<uint32_t> window(4);
+        ASSERT_TRUE(FrameToXrgbFit(frame, reinterpret_cast<uint8_t*>(window.data()), 8, 2, 2)) << c.format;
+        EXPECT_EQ(window, (std::vector<uint32_t>{0xFFFF0000, 0xFFFF8040, 0xFFFF0000, 0xFFFF8040}))
+            << c.format;
     }
+}
+
+// A 4x2 frame whose pixels are a..h (top row abcd) letterboxed into windows of several shapes: each
+// window row as the letters it shows, '.' for the black bars.
+TEST(FrameRgb, WindowScalingKeepsTheAspectAndCentresWithBlackBars) {
+    const std::string letters = "abcdefgh";
+    auto colourOf = [](char letter) {
+        return letter == '.' ? 0xFF000000u : 0xFF000000u | uint32_t(letter) << 8;
+    };
+    // BGRA rows padded to 24 bytes: green carries the letter.
+    std::vector<uint8_t> surface(48, 0xEE);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        uint8_t* pixel = surface.data() + (i / 4) * 24 + (i % 4) * 4;
+        pixel[0] = 0, pixel[1] = uint8_t(letters[i]), pixel[2] = 0, pixel[3] = 255;
+    }
+    const SwPixels pixels{DXGI_FORMAT_B8G8R8A8_UNORM, 4, 2, 24, surface.data()};
+    ScanoutFrame frame;
+    frame.format = pixels.format;
+    frame.width = 4;
+    frame.height = 2;
+    frame.pixels = &pixels;
+
+    struct Case {
+        uint32_t width, height;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {4, 2, {"abcd", "efgh"}},
+        {8, 4, {"aabbccdd", "aabbccdd", "eeffgghh", "eeffgghh"}},
+        {4, 4, {"....", "abcd", "efgh", "...."}},  // taller: bars above and below
+        {6, 2, {".abcd.", ".efgh."}},              // wider: bars left and right
+        {2, 1, {"fh"}},                            // halved: the pixel nearest each centre
+        {3, 3, {"acd", "egh", "..."}},             // 3x1.5 rounds to 3x2; the odd row's bar below
+        {1, 1, {"g"}},
+    };
+    constexpr uint32_t kUntouched = 0x12345678;
+    for (const Case& c : cases) {
+        const uint32_t pitch = c.width + 1;  // one pixel of padding per row, left alone
+        std::vector<uint32_t> window(size_t(pitch) * c.height, kUntouched);
+        ASSERT_TRUE(
+            FrameToXrgbFit(frame, reinterpret_cast<uint8_t*>(window.data()), pitch * 4, c.width, c.height));
+        std::vector<uint32_t> expected;
+        for (const std::string& row : c.rows) {
+            for (char letter : row) expected.push_back(colourOf(letter));
+            expected.push_back(kUntouched);
+        }
+        EXPECT_EQ(window, expected) << c.width << "x" << c.height;
+    }
+
+    // Blanked: all black; unreadable pixels: nothing written.
+    std::vector<uint32_t> window(6, kUntouched);
+    frame.blanked = true;
+    frame.pixels = nullptr;
+    ASSERT_TRUE(FrameToXrgbFit(frame, reinterpret_cast<uint8_t*>(window.data()), 12, 3, 2));
+    EXPECT_EQ(window, std::vector<uint32_t>(6, 0xFF000000));
+    frame.blanked = false;
+    std::fill(window.begin(), window.end(), kUntouched);
+    EXPECT_FALSE(FrameToXrgbFit(frame, reinterpret_cast<uint8_t*>(window.data()), 12, 3, 2));
+    EXPECT_EQ(window, std::vector<uint32_t>(6, kUntouched));
 }
 
 TEST(FrameRgb, BlankedIsBlackAndUnreadableIsEmpty) {
