@@ -228,6 +228,12 @@ std::vector<uint8_t> ReadTexture(Gpu& gpu, ID3D12Resource* texture) {
     return packed;
 }
 
+std::vector<uint8_t> ReadRenderTarget(Gpu& gpu, ID3D12Resource* target) {
+    Transition(gpu.list(), target, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_SOURCE);
+    gpu.Submit();
+    return ReadTexture(gpu, target);
+}
+
 void WriteTexture(Gpu& gpu, ID3D12Resource* texture, const std::vector<uint8_t>& rows,
                   D3D12_RESOURCE_STATES finalState) {
     const D3D12_RESOURCE_DESC desc = texture->GetDesc();

@@ -62,6 +62,9 @@ void Transition(ID3D12GraphicsCommandList* list, ID3D12Resource* resource, D3D12
 // Rows of subresource 0, tightly packed, copied through a readback buffer. The texture must be in
 // COPY_SOURCE or COMMON when called; it is left as it was.
 std::vector<uint8_t> ReadTexture(Gpu& gpu, ID3D12Resource* texture);
+// A render target's rows as ReadTexture gives them: records its move from RENDER_TARGET to
+// COPY_SOURCE on the open list, submits it and reads back; the target is left in COPY_SOURCE.
+std::vector<uint8_t> ReadRenderTarget(Gpu& gpu, ID3D12Resource* target);
 // Fills subresource 0 from tightly packed rows through an upload buffer; the texture must be in COMMON
 // and ends in `finalState`.
 void WriteTexture(Gpu& gpu, ID3D12Resource* texture, const std::vector<uint8_t>& rows,

@@ -93,10 +93,7 @@ class FormatTest : public testing::TestWithParam<FormatCase> {
   protected:
     std::vector<uint8_t> ClearAndRead(const Target& target, const float color[4]) {
         m_gpu.list()->ClearRenderTargetView(target.rtv, color, 0, nullptr);
-        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        m_gpu.Submit();
-        auto bytes = ReadTexture(m_gpu, target.texture.Get());
+        auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
         Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE,
                    D3D12_RESOURCE_STATE_RENDER_TARGET);
         return bytes;
@@ -163,10 +160,7 @@ TEST_P(FormatTest, DrawStoresTheSameAsAClearAndHonoursTheWriteMask) {
     auto buffer = VertexBuffer(m_device.Get(), vertices);
     m_gpu.list()->ClearRenderTargetView(target.rtv, background, 0, nullptr);
     RecordDraw(m_gpu.list(), target, kW, kH, pipeline, buffer.Get(), 8, 6);
-    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-               D3D12_RESOURCE_STATE_COPY_SOURCE);
-    m_gpu.Submit();
-    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
+    const auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
     const float mixed[4] = {color[0], color[1], color[2], background[3]};
     const auto expected = Encode(Reference(param.format), mixed);
     for (size_t p = 0; p < bytes.size(); p += expected.size()) {
@@ -185,10 +179,7 @@ TEST_P(FormatTest, ClearWithRectanglesChangesOnlyThem) {
     // The second rectangle reaches past the target and is cut at its edge.
     const D3D12_RECT rects[] = {{1, 1, 3, 2}, {5, 3, 20, 20}};
     m_gpu.list()->ClearRenderTargetView(target.rtv, color, 2, rects);
-    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-               D3D12_RESOURCE_STATE_COPY_SOURCE);
-    m_gpu.Submit();
-    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
+    const auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
     const auto inside = Encode(Reference(param.format), color);
     const auto outside = Encode(Reference(param.format), background);
     const size_t texel = inside.size();

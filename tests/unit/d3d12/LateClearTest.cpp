@@ -116,10 +116,7 @@ class LateClear : public testing::Test {
             RecordDraw(m_gpu.list(), target, kWidth, kHeight, pipelines.back(), buffers.back().Get(), 8,
                        UINT(vertices.size() / 8));
         }
-        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        m_gpu.Submit();
-        return ReadTexture(m_gpu, target.texture.Get());
+        return ReadRenderTarget(m_gpu, target.texture.Get());
     }
 
     ComPtr<ID3D12Device> m_device = CreateDevice();

@@ -83,10 +83,7 @@ TEST_F(Queue, WorkRunsAsynchronouslyAndInOrder) {
     ASSERT_EQ(gate->Signal(1), S_OK);
     m_gpu.Finish();
     EXPECT_EQ(done->GetCompletedValue(), 3u);
-    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-               D3D12_RESOURCE_STATE_COPY_SOURCE);
-    m_gpu.Submit();
-    const auto bytes = ReadTexture(m_gpu, target.texture.Get());
+    const auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
     EXPECT_EQ(bytes[0], 153);  // the last clear, 0.6 * 255 + 0.5, wins
 }
 

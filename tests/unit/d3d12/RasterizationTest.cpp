@@ -87,10 +87,7 @@ class Rasterization : public testing::Test {
             m_gpu.list()->RSSetScissorRects(1, scissor);
             m_gpu.list()->DrawInstanced(UINT(vertices.size() / 8), 1, 0, 0);
         }
-        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        m_gpu.Submit();
-        return ReadTexture(m_gpu, target.texture.Get());
+        return ReadRenderTarget(m_gpu, target.texture.Get());
     }
 
     // The picture the rules give: each pixel takes the colour of the last triangle covering it.
@@ -242,10 +239,7 @@ TEST_F(Rasterization, StripsKeepTheirWindingAndInstancesStepTheirData) {
     RecordDraw(m_gpu.list(), target, kSize, kSize, strip, quad.Get(), 8, 0);
     m_gpu.list()->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     m_gpu.list()->DrawInstanced(4, 1, 0, 0);
-    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-               D3D12_RESOURCE_STATE_COPY_SOURCE);
-    m_gpu.Submit();
-    auto bytes = ReadTexture(m_gpu, target.texture.Get());
+    auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
     for (size_t p = 0; p < bytes.size(); p += 4) ASSERT_EQ(bytes[p], 255) << "pixel " << p / 4;
 
     // Two instances of one triangle, colour per instance from slot 1 starting at instance 1: the second
@@ -261,10 +255,7 @@ TEST_F(Rasterization, StripsKeepTheirWindingAndInstancesStepTheirData) {
     const D3D12_VERTEX_BUFFER_VIEW colorView = {colors->GetGPUVirtualAddress(), 48, 16};
     m_gpu.list()->IASetVertexBuffers(1, 1, &colorView);
     m_gpu.list()->DrawInstanced(3, 2, 0, 1);
-    Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-               D3D12_RESOURCE_STATE_COPY_SOURCE);
-    m_gpu.Submit();
-    bytes = ReadTexture(m_gpu, target.texture.Get());
+    bytes = ReadRenderTarget(m_gpu, target.texture.Get());
     const uint8_t* topLeft = &bytes[0];
     EXPECT_EQ(topLeft[0], 0);
     EXPECT_EQ(topLeft[1], 0);

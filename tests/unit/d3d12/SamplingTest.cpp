@@ -36,10 +36,7 @@ class Sampling : public testing::Test {
                                          -1, 1, 0, 1, u0, v0, 1, -1, 0, 1, u1, v1, -1, -1, 0, 1, u0, v1};
         auto vertices = VertexBuffer(m_device.Get(), quad);
         RecordDraw(m_gpu.list(), target, width, height, pipeline, vertices.Get(), 6, 6, heap.Get());
-        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        m_gpu.Submit();
-        const auto bytes = ReadTexture(m_gpu, target.texture.Get());
+        const auto bytes = ReadRenderTarget(m_gpu, target.texture.Get());
         std::vector<Rgba> pixels(size_t{width} * height);
         std::memcpy(pixels.data(), bytes.data(), bytes.size());
         return pixels;

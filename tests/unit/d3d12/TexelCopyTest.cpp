@@ -89,10 +89,7 @@ class TexelCopy : public testing::Test {
         const float clear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         m_gpu.list()->ClearRenderTargetView(target.rtv, clear, 0, nullptr);
         RecordDraw(m_gpu.list(), target, c.width, c.height, pipeline, buffer.Get(), 6, 12, heap.Get());
-        Transition(m_gpu.list(), target.texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        m_gpu.Submit();
-        return ReadTexture(m_gpu, target.texture.Get());
+        return ReadRenderTarget(m_gpu, target.texture.Get());
     }
 
     ComPtr<ID3D12Device> m_device = CreateDevice();
