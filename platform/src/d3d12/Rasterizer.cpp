@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr uint32_t N = SW_PIXEL_BATCH;
 constexpr int32_t kBandRows = 16;
+// Column functions (see ColumnRunFor) a thread keeps at a time.
+constexpr size_t kColumnKeysKept = 4;
 constexpr float kMinW = 1e-6f;
 // Clip-space guard band: snapped coordinates stay within about 2^17 pixels, so edge functions fit in
 // 64-bit integers.
@@ -39,7 +42,6 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
 
 std::atomic<bool> g_texelCopyEnabled{true};
 std::atomic<uint64_t> g_texelCopyDraws{0};
-std::atomic<uint64_t> g_drawIds{0};
 
 // 0, 1, 2, ... as floats: the same values as converting the pixel index, but loops that read them
 // vectorise.
@@ -106,7 +108,6 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
 
 void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
     m_coverage = coverage;
-    m_drawId = g_drawIds.fetch_add(1, std::memory_order_relaxed) + 1;
     const PipelineState& pipeline = *call.pipeline;
     const SwShaderProgram* ps = pipeline.PixelProgram();
     if (!ps || !call.target.data || !pipeline.SampleMaskEnabled() || pipeline.WriteMask() == 0)
@@ -497,10 +498,31 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     }
 }
 
-Rasterizer::ColumnRun& Rasterizer::ColumnRunFor(int64_t lo) {
-    // Grown, never shrunk: no allocation once a thread has seen the widest target.
-    thread_local std::array<ColumnRun, N> runs;
-    return runs[static_cast<size_t>(((lo % N) + N) % N)];
+Rasterizer::ColumnRun& Rasterizer::ColumnRunFor(const ColumnKey& key, int64_t lo) {
+    // Runs of a few keys, the least recently used one given up for a new key. Grown, never shrunk: no
+    // allocation once a thread has seen the widest target.
+    struct KeyRuns {
+        ColumnKey key;
+        uint64_t lastUse = 0;  // 0: never used
+        std::array<ColumnRun, N> runs;
+    };
+    thread_local std::array<KeyRuns, kColumnKeysKept> kept;
+    thread_local uint64_t uses = 0;
+    KeyRuns* pick = &kept[0];
+    for (KeyRuns& entry : kept) {
+        if (entry.lastUse != 0 && entry.key == key) {
+            pick = &entry;
+            break;
+        }
+        if (entry.lastUse < pick->lastUse)
+            pick = &entry;
+    }
+    if (pick->lastUse == 0 || !(pick->key == key)) {
+        pick->key = key;
+        for (ColumnRun& run : pick->runs) run.end = run.lo;
+    }
+    pick->lastUse = ++uses;
+    return pick->runs[static_cast<size_t>(((lo % N) + N) % N)];
 }
 
 void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,
@@ -516,12 +538,19 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same places.
         Interpolate(t, kv, lo + 0.5, centerRow, pixelW, 1, v);
-        ColumnRun& run = ColumnRunFor(lo);
-        if (run.draw != m_drawId || run.triangle != &t || lo < run.lo) {
-            run.draw = m_drawId;
-            run.triangle = &t;
+        ColumnRun& run = ColumnRunFor(
+            {std::bit_cast<uint64_t>(t.a[ku]), std::bit_cast<uint32_t>(t.dx[ku]), m_texelCopy.ColumnsKey()},
+            lo);
+        if (run.end == run.lo) {
+            run.lo = run.end = lo;
+        } else if (lo < run.lo) {
+            // Further left than before: whole batches in front of the columns known (same remainder).
+            run.columns.insert(run.columns.begin(), size_t(run.lo - lo), 0);
+            for (int64_t x = lo; x < run.lo; x += N) {
+                Interpolate(t, ku, x + 0.5, centerRow, pixelW, N, u);
+                m_texelCopy.ColumnsAt(u, N, run.columns.data() + (x - lo));
+            }
             run.lo = lo;
-            run.end = lo;
         }
         if (run.columns.size() < size_t(hi - run.lo + 1) + N)
             run.columns.resize(size_t(hi - run.lo + 1) + N);

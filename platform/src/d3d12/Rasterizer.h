@@ -81,16 +81,22 @@ class Rasterizer {
     bool PrepareTexelCopy(const DrawCall& call);
     // Texture columns of the pixels of runs of a triangle whose u changes only along the row (see
     // CopyTexels). A pixel's u depends on where its batch of SW_PIXEL_BATCH pixels starts, so the
-    // columns of a run starting at `lo` serve every run of the same triangle starting at
-    // lo + k * SW_PIXEL_BATCH: one entry per remainder of the start, kept per thread for the draw.
+    // columns of a run starting at `lo` serve every run starting at lo + k * SW_PIXEL_BATCH: one
+    // entry per remainder of the start. The columns depend on nothing but the u plane's a and dx and
+    // the texture's width and address mode (ColumnKey), so a thread keeps them from draw to draw for
+    // the few keys it saw last (a picture drawn into each eye, frame after frame, is two).
+    struct ColumnKey {
+        uint64_t a = 0;  // bits of the plane's a and dx: equal bits, equal columns
+        uint32_t dx = 0;
+        uint64_t texture = 0;  // TexelCopy::ColumnsKey
+        bool operator==(const ColumnKey&) const = default;
+    };
     struct ColumnRun {
-        uint64_t draw = 0;  // m_drawId of the draw the columns belong to
-        const Triangle* triangle = nullptr;
         int64_t lo = 0;
-        int64_t end = 0;  // columns[x - lo] is known for lo <= x < end
+        int64_t end = 0;  // columns[x - lo] is known for lo <= x < end; none when end == lo
         std::vector<int32_t> columns;
     };
-    static ColumnRun& ColumnRunFor(int64_t lo);
+    static ColumnRun& ColumnRunFor(const ColumnKey& key, int64_t lo);
     // Pixels lo..hi of `row` through m_texelCopy.
     void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
                     TexelCopy::RowCache& cache) const;
@@ -107,7 +113,6 @@ class Rasterizer {
     TexelCopy m_texelCopy;
     bool m_useTexelCopy = false;
     CoverageMask* m_coverage = nullptr;  // of the draw running
-    uint64_t m_drawId = 0;               // unique to the draw running, among all rasterizers
     uint32_t m_copyCoordinates = 0;      // input register of the lookup's coordinates
 };
 

@@ -45,63 +45,137 @@ void GatherTexels(const uint8_t* slots, const int32_t* columns, uint32_t count, 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Eight pixels at a time where their columns lie within eight texels of the first one (a picture
-// shown at its size or larger): one load of those texels and one permute.
+// Pixels columns[0..7] in one vector: where their columns lie within eight texels of the first one (a
+// picture shown at its size or larger), one load of those texels and one permute; else one by one.
+__attribute__((target("avx2"), always_inline)) inline __m256i Pick8(const uint8_t* slots, uint32_t width,
+                                                                    const int32_t* columns) {
+    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;  // texels[-1] is the border
+    const int32_t start = columns[0];
+    const __m256i offsets = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns)),
+                                             _mm256_set1_epi32(start));
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7)),
+                                            _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
+    if (start <= static_cast<int32_t>(width) - 8 &&
+        _mm256_testz_si256(outside, outside))  // the load stays in the row
+        return _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start)), offsets);
+    alignas(32) uint32_t chunk[8];
+    GatherTexels<4>(slots, columns, 8, reinterpret_cast<uint8_t*>(chunk));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(chunk));
+}
+
+// The same for sixteen pixels, from sixteen texels.
+__attribute__((target("avx512f,avx2"), always_inline)) inline __m512i Pick16(const uint8_t* slots,
+                                                                             uint32_t width,
+                                                                             const int32_t* columns) {
+    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;
+    const int32_t start = columns[0];
+    const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(columns), _mm512_set1_epi32(start));
+    if (start <= static_cast<int32_t>(width) - 16 &&
+        _mm512_cmpgt_epu32_mask(offsets, _mm512_set1_epi32(15)) == 0)
+        return _mm512_maskz_permutexvar_epi32(0xFFFF, offsets, _mm512_loadu_si512(texels + start));
+    alignas(64) uint32_t chunk[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk), Pick8(slots, width, columns));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk + 8), Pick8(slots, width, columns + 8));
+    return _mm512_load_si512(chunk);
+}
+
 __attribute__((target("avx2"))) void GatherRun4Avx2(const uint8_t* slots, uint32_t width,
                                                     const int32_t* columns, uint32_t count, uint32_t* dst) {
-    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;  // texels[-1] is the border
-    const int32_t lastStart = static_cast<int32_t>(width) - 8;         // the load stays in the row
-    const __m256i seven = _mm256_set1_epi32(7);
     uint32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const int32_t start = columns[i];
-        const __m256i offsets = _mm256_sub_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), _mm256_set1_epi32(start));
-        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, seven),
-                                                _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
-        if (start <= lastStart && _mm256_testz_si256(outside, outside)) {
-            const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                                _mm256_permutevar8x32_epi32(near, offsets));
-        } else {
-            GatherTexels<4>(slots, columns + i, 8, reinterpret_cast<uint8_t*>(dst + i));
-        }
-    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Pick8(slots, width, columns + i));
     GatherTexels<4>(slots, columns + i, count - i, reinterpret_cast<uint8_t*>(dst + i));
 }
 
-// The same sixteen pixels at a time, from sixteen texels.
 __attribute__((target("avx512f,avx2"))) void GatherRun4Avx512(const uint8_t* slots, uint32_t width,
                                                               const int32_t* columns, uint32_t count,
                                                               uint32_t* dst) {
-    const auto* texels = reinterpret_cast<const int32_t*>(slots) + 1;
-    const int32_t lastStart = static_cast<int32_t>(width) - 16;
-    const __m512i fifteen = _mm512_set1_epi32(15);
     uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const int32_t start = columns[i];
-        const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(columns + i), _mm512_set1_epi32(start));
-        if (start <= lastStart && _mm512_cmpgt_epu32_mask(offsets, fifteen) == 0) {
-            _mm512_storeu_si512(
-                dst + i, _mm512_maskz_permutexvar_epi32(0xFFFF, offsets, _mm512_loadu_si512(texels + start)));
-        } else {
-            GatherRun4Avx2(slots, width, columns + i, 16, dst + i);
-        }
-    }
+    for (; i + 16 <= count; i += 16) _mm512_storeu_si512(dst + i, Pick16(slots, width, columns + i));
     GatherRun4Avx2(slots, width, columns + i, count - i, dst + i);
 }
+
+// Pixels before `dst`'s first `align`-byte boundary (at most `count`).
+uint32_t PixelsToBoundary(const uint32_t* dst, uintptr_t align, uint32_t count) {
+    return std::min(
+        count, static_cast<uint32_t>((align - (reinterpret_cast<uintptr_t>(dst) & (align - 1))) % align / 4));
+}
+
+// Long runs go straight into the target with streaming stores, whole aligned vectors of pixels at a
+// time: the target's lines are written without being read first, and the frame does not push the
+// texture's rows out of the cache on its way to memory. The ends of the run, not whole vectors, take
+// ordinary stores. The fence makes the streamed pixels visible to other threads like ordinary ones.
+__attribute__((target("avx2"))) void StreamRun4Avx2(const uint8_t* slots, uint32_t width,
+                                                    const int32_t* columns, uint32_t count, uint32_t* dst) {
+    uint32_t i = PixelsToBoundary(dst, 32, count);
+    GatherRun4Avx2(slots, width, columns, i, dst);
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), Pick8(slots, width, columns + i));
+    GatherRun4Avx2(slots, width, columns + i, count - i, dst + i);
+    _mm_sfence();
+}
+
+__attribute__((target("avx512f,avx2"))) void StreamRun4Avx512(const uint8_t* slots, uint32_t width,
+                                                              const int32_t* columns, uint32_t count,
+                                                              uint32_t* dst) {
+    uint32_t i = PixelsToBoundary(dst, 64, count);
+    GatherRun4Avx2(slots, width, columns, i, dst);
+    for (; i + 16 <= count; i += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), Pick16(slots, width, columns + i));
+    GatherRun4Avx2(slots, width, columns + i, count - i, dst + i);
+    _mm_sfence();
+}
 #endif
+
+std::atomic<uint32_t> g_vectorBitsAllowed{512};
+
+// Widest vectors the gathers may use: what the processor has, within what tests allow.
+uint32_t VectorBits() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const uint32_t kProcessor = __builtin_cpu_supports("avx512f") ? 512
+                                       : __builtin_cpu_supports("avx2")  ? 256
+                                                                         : 0;
+    return std::min(kProcessor, g_vectorBitsAllowed.load(std::memory_order_relaxed));
+#else
+    return 0;
+#endif
+}
+
+// Streams a run of 4-byte texels into `dst` (see StreamRun4Avx2); false, having written nothing,
+// where the processor has no vector permutes or the pixels are not 4-byte aligned.
+bool StreamRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
+    if (reinterpret_cast<uintptr_t>(dst) % 4 != 0)
+        return false;
+#if defined(__x86_64__) || defined(__i386__)
+    switch (VectorBits()) {
+        case 512:
+            StreamRun4Avx512(slots, width, columns, count, dst);
+            return true;
+        case 256:
+            StreamRun4Avx2(slots, width, columns, count, dst);
+            return true;
+        default:
+            break;
+    }
+#else
+    (void)slots, (void)width, (void)columns, (void)count;
+#endif
+    return false;
+}
 
 // Pixels of 4-byte texels: texel columns[i] (slot columns[i] + 1) of a converted row `width` texels
 // wide into dst[i].
 void GatherRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool kAvx512 = __builtin_cpu_supports("avx512f");
-    static const bool kAvx2 = __builtin_cpu_supports("avx2");
-    if (kAvx512)
-        return GatherRun4Avx512(slots, width, columns, count, dst);
-    if (kAvx2)
-        return GatherRun4Avx2(slots, width, columns, count, dst);
+    switch (VectorBits()) {
+        case 512:
+            return GatherRun4Avx512(slots, width, columns, count, dst);
+        case 256:
+            return GatherRun4Avx2(slots, width, columns, count, dst);
+        default:
+            break;
+    }
 #endif
     GatherTexels<4>(slots, columns, count, reinterpret_cast<uint8_t*>(dst));
 }
@@ -109,10 +183,18 @@ void GatherRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, ui
 // Pixels gathered at a time before they are copied to the target (16 KiB).
 constexpr uint32_t kStagingTexels = 4096;
 
+// Runs at least this long are streamed to the target (a headset panel's eye is thousands of pixels
+// wide); shorter ones stay in the cache, where a small target is likely to be read again soon.
+constexpr uint32_t kStreamTexels = 256;
+
 // Rows of the texture converted per task when the whole texture is converted.
 constexpr uint32_t kWholeRowsPerTask = 16;
 
 }  // namespace
+
+void TexelCopy::LimitVectorWidth(uint32_t bits) {
+    g_vectorBitsAllowed.store(bits, std::memory_order_relaxed);
+}
 
 TexelCopy::RowCache::RowCache(const TexelCopy& copy) {
     // Grown, never shrunk: no allocation once a thread has seen the widest texture.
@@ -395,6 +477,9 @@ void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, ui
     const uint8_t* slots = m_whole.slots.data() + size_t(row) * m_whole.rowBytes;
     if (m_targetBytes != 4)
         return Gather(slots, columns, count, dst);
+    if (count >= kStreamTexels &&
+        StreamRun4(slots, m_texture.width, columns, count, reinterpret_cast<uint32_t*>(dst)))
+        return;
     // Gathered into a buffer that stays in the cache, then copied out in one block: a large block
     // copy writes the target's memory without reading it first, which a store per pixel does not.
     thread_local std::vector<uint32_t> staging(kStagingTexels);

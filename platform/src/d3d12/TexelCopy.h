@@ -31,6 +31,10 @@ class TexelCopy {
         int32_t m_end = 0;
     };
 
+    // Vectors of at most `bits` (512, 256, 0: none) for the gathers, so tests can run each path the
+    // processor has; the default is the widest it has.
+    static void LimitVectorWidth(uint32_t bits);
+
     // Ready for draws that sample `texture` with `sampler` into a target of `format`, all of it
     // written; false when the copy cannot stand in for the program (linear filtering, nothing bound,
     // a format that cannot be sampled or rendered to).
@@ -55,6 +59,10 @@ class TexelCopy {
     // from them.
     int32_t RowAt(float v) const;
     void ColumnsAt(const float* u, uint32_t count, int32_t* columns) const;
+    // What ColumnsAt depends on besides the coordinates: equal keys, equal columns.
+    uint64_t ColumnsKey() const {
+        return uint64_t{m_texture.width} << 32 | static_cast<uint32_t>(m_sampler.addressU);
+    }
     void WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
   private:

@@ -42,7 +42,10 @@ UINT BytesPerTexel(DXGI_FORMAT format) {
 
 class TexelCopy : public testing::Test {
   protected:
-    void TearDown() override { sw::Rasterizer::EnableTexelCopy(true); }
+    void TearDown() override {
+        sw::Rasterizer::EnableTexelCopy(true);
+        sw::TexelCopy::LimitVectorWidth(512);
+    }
 
     // Renders the case as the image renderer does (one quad per half of the target, after a clear)
     // and returns the target's bytes.
@@ -111,6 +114,11 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         {"rgba8 onto rgba8", kRgba8, 64, 64, kRgba8, 130, 66, kBorder, 0, 0, 1, 1, false},
         // Runs of pixels longer than the copy handles in one piece.
         {"rgba8 onto a very wide bgra8", kRgba8, 37, 5, kBgra8, 9600, 8, kBorder, 0, 0, 1, 1, false},
+        // Runs long enough to go to the target in whole vectors, starting on and off a vector boundary,
+        // with columns that skip texels, cross the border and wrap back.
+        {"rgba8 shrunk onto a wide bgra8", kRgba8, 700, 4, kBgra8, 1100, 6, kBorder, 0, 0, 1, 1, false},
+        {"border on a wide bgra8", kRgba8, 40, 5, kBgra8, 1030, 6, kBorder, -0.6f, -0.3f, 1.7f, 1.4f, false},
+        {"wrap on a wide bgra8", kRgba8, 40, 5, kBgra8, 1030, 6, kWrap, -2.6f, -1.3f, 3.7f, 2.4f, false},
         {"bgra8 onto rgba8", kBgra8, 33, 17, kRgba8, 71, 45, kBorder, 0, 0, 1, 1, false},
         {"bgrx8 onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 19, 29, kBgra8, 57, 53, kBorder, 0, 0, 1, 1, false},
         {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1,
@@ -157,20 +165,25 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         sw::Rasterizer::EnableTexelCopy(false);
         const auto expected = Render(c, texture.Get());
         sw::Rasterizer::EnableTexelCopy(true);
-        const uint64_t copiedBefore = sw::Rasterizer::TexelCopyDraws();
-        const auto copied = Render(c, texture.Get());
-        EXPECT_GT(sw::Rasterizer::TexelCopyDraws(), copiedBefore) << "the texel copy was not used";
-        ASSERT_EQ(copied.size(), expected.size());
-        const size_t pixelBytes = BytesPerTexel(c.targetFormat);
-        size_t differing = 0;
-        size_t first = copied.size();
-        for (size_t i = 0; i < copied.size(); i += pixelBytes) {
-            if (std::memcmp(&copied[i], &expected[i], pixelBytes) != 0) {
-                first = std::min(first, i / pixelBytes);
-                ++differing;
+        // Each path the processor has: the widest vectors, the narrower ones, none.
+        for (const uint32_t vectorBits : {512u, 256u, 0u}) {
+            SCOPED_TRACE(vectorBits);
+            sw::TexelCopy::LimitVectorWidth(vectorBits);
+            const uint64_t copiedBefore = sw::Rasterizer::TexelCopyDraws();
+            const auto copied = Render(c, texture.Get());
+            EXPECT_GT(sw::Rasterizer::TexelCopyDraws(), copiedBefore) << "the texel copy was not used";
+            ASSERT_EQ(copied.size(), expected.size());
+            const size_t pixelBytes = BytesPerTexel(c.targetFormat);
+            size_t differing = 0;
+            size_t first = copied.size();
+            for (size_t i = 0; i < copied.size(); i += pixelBytes) {
+                if (std::memcmp(&copied[i], &expected[i], pixelBytes) != 0) {
+                    first = std::min(first, i / pixelBytes);
+                    ++differing;
+                }
             }
+            EXPECT_EQ(differing, 0u) << "first differing pixel " << first % c.width << "," << first / c.width;
         }
-        EXPECT_EQ(differing, 0u) << "first differing pixel " << first % c.width << "," << first / c.width;
     }
 }
 
