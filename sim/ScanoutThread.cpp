@@ -1,5 +1,7 @@
 #include "sim/ScanoutThread.h"
 
+#include "sim/ThreadPriority.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -54,6 +56,7 @@ void ScanoutThread::Stop() {
 }
 
 void ScanoutThread::Run() {
+    LowerThisThreadsPriority();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
