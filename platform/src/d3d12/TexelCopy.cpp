@@ -55,8 +55,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Pick8(const uint8_
                                              _mm256_set1_epi32(start));
     const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7)),
                                             _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
-    if (start <= static_cast<int32_t>(width) - 8 &&
-        _mm256_testz_si256(outside, outside))  // the load stays in the row
+    // The load stays in the row, and every pixel's texel is among the eight loaded.
+    if (start <= static_cast<int32_t>(width) - 8 && _mm256_testz_si256(outside, outside))
         return _mm256_permutevar8x32_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start)), offsets);
     alignas(32) uint32_t chunk[8];
