@@ -541,23 +541,23 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         ColumnRun& run = ColumnRunFor(
             {std::bit_cast<uint64_t>(t.a[ku]), std::bit_cast<uint32_t>(t.dx[ku]), m_texelCopy.ColumnsKey()},
             lo);
+        // The columns of the batch starting at x, into their place in the run.
+        const auto batchColumns = [&](int64_t x) {
+            Interpolate(t, ku, x + 0.5, centerRow, pixelW, N, u);
+            m_texelCopy.ColumnsAt(u, N, run.columns.data() + (x - run.lo));
+        };
         if (run.end == run.lo) {
             run.lo = run.end = lo;
         } else if (lo < run.lo) {
             // Further left than before: whole batches in front of the columns known (same remainder).
             run.columns.insert(run.columns.begin(), size_t(run.lo - lo), 0);
-            for (int64_t x = lo; x < run.lo; x += N) {
-                Interpolate(t, ku, x + 0.5, centerRow, pixelW, N, u);
-                m_texelCopy.ColumnsAt(u, N, run.columns.data() + (x - lo));
-            }
+            const int64_t known = run.lo;
             run.lo = lo;
+            for (int64_t x = lo; x < known; x += N) batchColumns(x);
         }
         if (run.columns.size() < size_t(hi - run.lo + 1) + N)
             run.columns.resize(size_t(hi - run.lo + 1) + N);
-        for (; run.end <= hi; run.end += N) {
-            Interpolate(t, ku, run.end + 0.5, centerRow, pixelW, N, u);
-            m_texelCopy.ColumnsAt(u, N, run.columns.data() + (run.end - run.lo));
-        }
+        for (; run.end <= hi; run.end += N) batchColumns(run.end);
         m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), run.columns.data() + (lo - run.lo),
                              static_cast<uint32_t>(hi - lo + 1), rowData + size_t(lo) * bpp);
         return;
