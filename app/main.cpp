@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "present/ConsoleStop.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,5 +26,13 @@ int main(int argc, char** argv) {
         printf("Failed to initialize COM library\r\n");
     }
 
-    return runCommandLine(argc, argv);
+    const int exitCode = runCommandLine(argc, argv);
+    // A test that Ctrl-C or a termination request ended has given everything back; the process still
+    // ends as an interrupted one does, so that a caller can tell it from a run that finished.
+    if (consoleStopRequested()) {
+        fflush(stdout);
+        fflush(stderr);
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+    return exitCode;
 }

@@ -92,7 +92,7 @@ void hotplugCallback(uint32_t displayId, int32_t connected, uint64_t callbackPar
         return;
     printf("\n~~Detected %s on displayId=0x%x~~\n", connected != 0 ? "connection" : "disconnection",
            displayId);
-    setPauseReason(PauseReason::Unplugged, connected == 0);
+    setDisplayPaused(connected == 0);
 }
 
 void hdcpLinkFailedCallback(uint32_t displayId, int32_t error, uint64_t callbackParam) {

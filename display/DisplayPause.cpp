@@ -8,26 +8,23 @@ std::atomic<bool> g_displayPaused{false};
 
 namespace {
 
+// Only for waking the resting worker: the flag itself is read and written without the lock.
 std::mutex g_pauseMutex;
 std::condition_variable g_pauseLifted;
-uint32_t g_pauseReasons = 0;  // PauseReason bits; guarded by g_pauseMutex
 
 }  // namespace
 
-void setPauseReason(PauseReason reason, bool holds) {
-    bool lifted = false;
+void setDisplayPaused(bool paused) {
     {
+        // Written under the lock so a worker about to rest cannot miss the wake-up.
         std::lock_guard<std::mutex> lock(g_pauseMutex);
-        const uint32_t bit = static_cast<uint32_t>(reason);
-        g_pauseReasons = holds ? (g_pauseReasons | bit) : (g_pauseReasons & ~bit);
-        lifted = g_pauseReasons == 0;
-        g_displayPaused = !lifted;
+        g_displayPaused = paused;
     }
-    if (lifted)
+    if (!paused)
         g_pauseLifted.notify_all();
 }
 
 void waitWhileDisplayPaused(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(g_pauseMutex);
-    g_pauseLifted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return g_pauseReasons == 0; });
+    g_pauseLifted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !g_displayPaused; });
 }

@@ -16,6 +16,11 @@ class ConsoleStopScope {
 // True once a stop has been requested; it stays requested for the rest of the process.
 bool consoleStopRequested();
 
+// For the worker, when it has ended the test and nothing more can be shown: the console's pending read
+// ends as it does for Ctrl-C, so the test tears down without waiting for a key. Does not count as a
+// stop request.
+void endConsoleWait();
+
 // Brackets one blocking read of the console: a stop requested meanwhile cancels the read.
 // stopRequested() is checked before the read and after it.
 class CancellableConsoleRead {
@@ -24,6 +29,7 @@ class CancellableConsoleRead {
     ~CancellableConsoleRead();
     CancellableConsoleRead(const CancellableConsoleRead&) = delete;
     CancellableConsoleRead& operator=(const CancellableConsoleRead&) = delete;
-    // True when a stop has been requested; tells the handler that the console has seen it.
+    // True when a stop has been requested or the worker ended the wait; tells whoever asked that the
+    // console has seen it.
     bool stopRequested() const;
 };

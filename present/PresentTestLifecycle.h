@@ -14,6 +14,7 @@
 #include "display/ModeEnumeration.h"
 #include "present/ConsoleStop.h"
 #include "present/PresentTestContext.h"
+#include "present/PresentTestState.h"
 #include "present/PresentTestSteps.h"
 #include "present/RenderWorker.h"
 #include "present/TestConsole.h"
@@ -59,7 +60,8 @@ bool runPresentTest(const PresentTestNames& names, const PresentTestArgs& args,
     if (createSurfaces(names, context) && setMode(names, context)) {
         const CurrentModeResult current = printCurrentMode(names, context, args.modeIndex);
         if (current == CurrentModeResult::Failed) {
-            // Give back what the driver holds for us before ending the test.
+            // The test ends here, without its closing line; what the driver holds for it is still
+            // given back.
             tearDown(names, context);
             return false;
         }
@@ -71,5 +73,11 @@ bool runPresentTest(const PresentTestNames& names, const PresentTestArgs& args,
             variant.consoleExtras ? variant.consoleExtras(*renderer) : ConsoleExtras{};
         runTestConsole(context, renderWorker, variant.consoleExtras ? &extras : nullptr);
     }
-    return tearDown(names, context);
+    if (!tearDown(names, context))
+        return false;
+    // A renderer that could not start has reported why; that report stays the test's last word.
+    if (g_rendererFailed)
+        return false;
+    printTestFinished();
+    return true;
 }

@@ -132,7 +132,9 @@ bool tearDown(const PresentTestNames& names, PresentTestContext& context) {
         fprintf(stderr, "%s: Failed to release display access with status=0x%x.\n", names.test, status);
         ok = false;
     }
-    if (ok)
-        printf("ZOROVO DerudiZivu VR - present test finished.\n");
     return ok;
+}
+
+void printTestFinished() {
+    printf("ZOROVO DerudiZivu VR - present test finished.\n");
 }

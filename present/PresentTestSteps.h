@@ -20,7 +20,9 @@ enum class CurrentModeResult { Printed, NotAvailable, Failed };
 CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestContext& context,
                                    uint32_t modeIndex);
 
-// Destroys the surfaces, gives back the event registrations and releases the display, then prints
-// the closing line. A step the driver refuses is reported and the rest are still tried; the
-// result is then false and the closing line is left out.
+// Destroys the surfaces, gives back the event registrations and releases the display. A step the
+// driver refuses is reported and the rest are still tried; the result is then false.
 bool tearDown(const PresentTestNames& names, PresentTestContext& context);
+
+// The closing line, printed only by a test that ran to its end and gave everything back.
+void printTestFinished();

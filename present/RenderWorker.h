@@ -8,6 +8,7 @@
 #include "display/DisplayPause.h"
 #include "present/PresentTestState.h"
 #include "display/Zvapi.h"
+#include "present/ConsoleStop.h"
 #include "present/FrameNotifier.h"
 #include "present/PresentTestContext.h"
 
@@ -33,9 +34,11 @@ class RenderWorker {
             m_context.bQuit = true;
 
         if (!m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat)) {
-            // Reported by the renderer; the test ends and tears down as after q.
+            // Reported by the renderer; nothing will ever be shown, so the test ends by itself and tears
+            // down as after q, without waiting for the operator's next key.
             g_rendererFailed = true;
             m_context.bQuit = true;
+            endConsoleWait();
         } else if (m_beforeFirstFrame != nullptr) {
             m_beforeFirstFrame(m_renderer, m_backgroundColor);
         }

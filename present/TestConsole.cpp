@@ -20,21 +20,18 @@ void printMenu(const ConsoleExtras* extras) {
     fflush(stdout);
 }
 
-// A reason to pause goes up before the display goes dark and comes down only once it shows again, so the
-// worker never presents to a display that is off. Off and blanked are separate reasons: unblanking a
-// display that is off, or switching on one that is blanked or unplugged, leaves the worker paused.
+// The pause goes up before the display goes dark, so the worker stops presenting first, and comes
+// down only after the display has been switched on or unblanked. Keys 1 and 4 resume whatever paused
+// the worker (another key, or an unplug): the operator decides.
 void setDisplayState(const DisplayEntry& display, uint32_t state) {
     const bool darkening = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_BLANK;
-    const PauseReason reason = state == ZV_DISPLAY_STATE_OFF || state == ZV_DISPLAY_STATE_ON
-                                   ? PauseReason::SwitchedOff
-                                   : PauseReason::Blanked;
     if (darkening)
-        setPauseReason(reason, true);
+        setDisplayPaused(true);
     const ZvStatus status = dmSetDisplayState(&display, state);
     if (status != ZV_OK)
         fprintf(stderr, "runTestConsole: Failed to set display state %u with error=0x%x\n", state, status);
     if (!darkening)
-        setPauseReason(reason, false);
+        setDisplayPaused(false);
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ EXTERN_C BOOL WINAPI FreeLibrary(HMODULE module);
 
 // Ends the process with `exitCode`: the loaded libraries' detach handlers run (newest first), the
 // standard output streams are flushed, and nothing else runs: no exit handlers, no destructors.
+// STATUS_CONTROL_C_EXIT, the status of a process that Ctrl-C ended on Windows, ends it here as the
+// console signal last handled (SIGINT, or SIGTERM) would have: a parent sees 128 + its number.
 EXTERN_C __attribute__((noreturn)) void WINAPI ExitProcess(UINT exitCode);
+#define STATUS_CONTROL_C_EXIT ((DWORD)0xC000013AL)
 
 // Time.
 EXTERN_C ULONGLONG WINAPI GetTickCount64(void);
@@ -116,7 +119,14 @@ EXTERN_C BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 typedef int errno_t;
 EXTERN_C errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
 EXTERN_C errno_t _wfopen_s(FILE** file, const wchar_t* fileName, const wchar_t* mode);
+// A line longer than the buffer goes to the invalid-parameter handler first (see below).
 EXTERN_C char* gets_s(char* buffer, size_t size);
+// Called when a checked function rejects a parameter; the function fails as documented only when the
+// handler returns. With none set, the process ends at once (the CRT's default).
+typedef void(__cdecl* _invalid_parameter_handler)(const wchar_t* expression, const wchar_t* function,
+                                                  const wchar_t* file, unsigned int line, uintptr_t reserved);
+EXTERN_C _invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler);
+EXTERN_C _invalid_parameter_handler _get_invalid_parameter_handler(void);
 EXTERN_C errno_t strerror_s(char* buffer, size_t size, int errnum);
 EXTERN_C errno_t strcpy_s(char* dest, size_t destSize, const char* src);
 EXTERN_C errno_t wcscpy_s(wchar_t* dest, size_t destSize, const wchar_t* src);

@@ -1,5 +1,5 @@
-// Ctrl-C (SIGINT) and termination (SIGTERM) end a present test the way q does; a second Ctrl-C ends the
-// process at once.
+// Ctrl-C (SIGINT) and termination (SIGTERM) end a present test the way q does, and the process then ends
+// with the signal's status; a second Ctrl-C ends the process at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST_P(StopSignal, EndsThePresentTestLikeQ) {
     ASSERT_TRUE(waitForScanouts(sim, 3));
     tool->signal(GetParam().signalNumber);
     const ProcessResult result = tool->finishWithInputOpen();
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 128 + GetParam().signalNumber);
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(result.out, testing::EndsWith("  q: quit\n\n" + std::string(kFinished)));
 
@@ -68,7 +68,7 @@ TEST(ConsoleStop, RunnerUndoesItsDirectModeChange) {
     ASSERT_TRUE(waitForScanouts(sim, 3));
     tool->signal(SIGINT);
     const ProcessResult result = tool->finishWithInputOpen();
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 128 + SIGINT);
     EXPECT_THAT(result.out, testing::EndsWith(std::string(kFinished) + ">>DerudiZivu Enable/Disable<<\n" +
                                               kVendorLine + "ZOROVO DerudiZivu VR DISABLED successfully.\n"));
     const std::vector<json> entries = traceEntries(sim);

@@ -64,18 +64,51 @@ TEST(ImageTest, MissingFileEndsTheProgramBeforeAnyDisplayIsTouched) {
     EXPECT_THAT(operations(traceEntries(sim)), testing::Not(testing::Contains("dmAcquireDisplay")));
 }
 
-TEST(ImageTest, FileThatIsNoPictureEndsTheProgramWhenTheWorkerLoadsIt) {
+struct UnloadableCase {
+    const char* name;
+    bool directModeOn;        // else the runner switches it on for the test and off again after it
+    std::string outputAfter;  // what follows the test's own lines
+};
+
+void PrintTo(const UnloadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageUnloadable : public testing::TestWithParam<UnloadableCase> {};
+
+// The file exists, so it passes the start-up check; the imaging component finds no decoder for it when
+// the worker loads it. Nothing can be shown: the test gives everything back and ends by itself, with
+// standard input still open, and the loader's line stays its last word (no closing line).
+TEST_P(ImageUnloadable, EndsByItselfAfterGivingEverythingBack) {
+    const UnloadableCase& c = GetParam();
     SimFiles sim;
-    sim.setConfig(sceneConfig(kWidth, kHeight).dump());
+    sim.setConfig(sceneConfig(kWidth, kHeight, c.directModeOn).dump());
     writeFile(sim.dir.file("notes.txt"), "not a picture\n");
-    const ProcessResult result = runInFolder(sim, {"-image", "notes.txt"}, {});
-    // Passes the start-up test (the file exists); the imaging component finds no decoder for it.
+    const auto tool = startInFolder(sim, {"-image", "notes.txt"});
+    ProcessResult result;
+    ASSERT_TRUE(tool->finishWithin(10000, result, true)) << "still waiting for a key";
     EXPECT_TRUE(matches(
         result.err, "Failure result -2003292336 in function D3D12RenderImage::LoadPipeline at line [0-9]+\n"))
         << result.err;
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.out, testing::StartsWith(start()));
+    EXPECT_THAT(result.out, testing::Not(testing::HasSubstr(kFinished)));
+    // The menu may or may not have been printed before the worker gave up.
+    EXPECT_THAT(result.out, testing::AnyOf(testing::EndsWith(setUpLines(kBanner, kWidth, kHeight) + c.outputAfter),
+                                           testing::EndsWith(kMenu + c.outputAfter)));
+    const std::vector<json> entries = traceEntries(sim);
+    EXPECT_THAT(operations(entries), testing::Contains("dmReleaseDisplay"));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().value("summary", json())["leaks"],
+              json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, ImageUnloadable,
+    testing::Values(UnloadableCase{"DirectModeAlreadyOn", true, ""},
+                    UnloadableCase{"RunnerSwitchedDirectModeOn", false,
+                                   std::string(">>DerudiZivu Enable/Disable<<\n") + kVendorLine +
+                                       "ZOROVO DerudiZivu VR DISABLED successfully.\n"}),
+    [](const testing::TestParamInfo<UnloadableCase>& info) { return info.param.name; });
 
 struct Shape {
     const char* name;

@@ -207,9 +207,9 @@ struct PauseStep {
 
 struct PauseCase {
     const char* name;
-    json events;                   // the driver's scripted events
-    std::vector<PauseStep> pause;  // the first pauses the worker; after the last the display is still dark
-    PauseStep resume;              // lifts the last reason that holds
+    json events;      // the driver's scripted events
+    PauseStep pause;  // pauses the worker
+    PauseStep resume; // resumes it, whatever paused it
 };
 
 void PrintTo(const PauseCase& c, std::ostream* os) {
@@ -253,9 +253,9 @@ json scriptedEvent(const std::string& type, const std::string& trigger, int afte
 
 class PresentPause : public testing::TestWithParam<PauseCase> {};
 
-// Unplugged, switched off and blanked are separate reasons to pause: lifting one leaves the worker
-// paused while another holds, and it renders again once the last one is lifted.
-TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
+// One paused flag: keys 2 and 3 and an unplug raise it, keys 1 and 4 and a reconnection lower it, whatever
+// raised it. Presents stop at the pausing step and go on from the resuming one.
+TEST_P(PresentPause, StopsAtThePauseAndGoesOnAtTheResume) {
     const PauseCase& c = GetParam();
     json config = presentConfig();
     config["events"] = c.events;
@@ -263,33 +263,32 @@ TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
     sim.setConfig(config.dump());
     InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, sim.env());
     ASSERT_TRUE(waitForLine(sim.trace, [](const std::string& line) { return isScanout(line, 2); }));
-    std::vector<long> stepLines;
-    for (const PauseStep& step : c.pause) {
-        stepLines.push_back(takeStep(tool, sim, step));
-        ASSERT_GE(stepLines.back(), 0) << "no trace line for step " << step.key << step.event;
-    }
-    ASSERT_TRUE(std::is_sorted(stepLines.begin(), stepLines.end()))
-        << "steps out of order: the machine was too slow";
+    const long pausedAt = takeStep(tool, sim, c.pause);
+    ASSERT_GE(pausedAt, 0) << "no trace line for the pausing step";
     // A worker that wrongly went on would present dozens of frames meanwhile.
     if (!c.resume.key.empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long resumedAt = takeStep(tool, sim, c.resume);
-    ASSERT_GT(resumedAt, stepLines.back());
-    uint64_t lastSeqBefore = 0;
-    auto entries = traceEntries(sim);
-    for (long i = 0; i < resumedAt; ++i) {
-        if (entries[i].value("op", "") == "dmPresentSurface" && entries[i].contains("seq"))
-            lastSeqBefore = entries[i]["seq"];
-    }
-    EXPECT_TRUE(waitForLine(sim.trace, [lastSeqBefore](const std::string& line) {
-        return isScanout(line, static_cast<int>(lastSeqBefore) + 1);
-    })) << "no frame shown once the last reason was lifted";
+    ASSERT_GT(resumedAt, pausedAt) << "no trace line for the resuming step";
+    // Presents go on (whether a dark or unplugged panel shows them is the driver's affair).
+    const auto presentedSince = [&sim](long index) {
+        const auto entries = traceEntries(sim);
+        for (size_t i = static_cast<size_t>(index) + 1; i < entries.size(); ++i) {
+            if (entries[i].value("op", "") == "dmPresentSurface")
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!presentedSince(resumedAt) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(presentedSince(resumedAt)) << "no present after the resuming step";
     tool.send("q\n");
     tool.finish();
 
-    entries = traceEntries(sim);
+    const auto entries = traceEntries(sim);
     int presentsWhilePaused = 0;
-    for (long i = stepLines.front(); i < resumedAt; ++i) {
+    for (long i = pausedAt; i < resumedAt; ++i) {
         presentsWhilePaused += entries[i].value("op", "") == "dmPresentSurface" ? 1 : 0;
     }
     EXPECT_LE(presentsWhilePaused, 1) << "at most the frame in flight when the pause began";
@@ -297,18 +296,14 @@ TEST_P(PresentPause, LastsWhileAnyReasonHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2E, PresentPause,
-    testing::Values(PauseCase{"SwitchedOnWhileUnplugged",
+    testing::Values(PauseCase{"UnblankAfterOff", json::array(), {"2", ""}, {"4", ""}},
+                    PauseCase{"OnAfterBlank", json::array(), {"3", ""}, {"1", ""}},
+                    PauseCase{"OnAfterUnplug", json::array({scriptedEvent("unplug", "afterPresents", 3)}),
+                              {"", "unplug"}, {"1", ""}},
+                    PauseCase{"Reconnection",
                               json::array({scriptedEvent("unplug", "afterPresents", 3),
-                                           scriptedEvent("plug", "afterMs", 2500)}),
-                              {{"", "unplug"}, {"1", ""}},
-                              {"", "plug"}},
-                    PauseCase{"UnblankedWhileOff", json::array(), {{"2", ""}, {"4", ""}}, {"1", ""}},
-                    PauseCase{"SwitchedOnWhileBlanked", json::array(), {{"3", ""}, {"1", ""}}, {"4", ""}},
-                    PauseCase{"PluggedInWhileOff",
-                              json::array({scriptedEvent("unplug", "afterMs", 2000),
-                                           scriptedEvent("plug", "afterMs", 2300)}),
-                              {{"2", ""}, {"", "unplug"}, {"", "plug"}},
-                              {"1", ""}}),
+                                           scriptedEvent("plug", "afterMs", 1500)}),
+                              {"", "unplug"}, {"", "plug"}}),
     [](const testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
@@ -416,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
         LifecycleFailure{"CurrentModeVersionOneFails",
                          json::array({faultJson("dmGetModes", -9, 3), faultJson("dmGetModes", -5, 4)}),
                          kPrefix + "Failed to query for mode descriptions with error=0xfffffffb\n", false,
-                         true}),
+                         false}),
     [](const testing::TestParamInfo<LifecycleFailure>& info) { return info.param.name; });
 
 const std::string kWorker = "derudiZivuPresentVsyncTest::<lambda_1>::operator (): ";

@@ -227,8 +227,9 @@ ProcessResult InteractiveProcess::finish() {
     return m_state->result;
 }
 
-bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
-    closeFd(m_state->process.inFd);
+bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result, bool inputOpen) {
+    if (!inputOpen)
+        closeFd(m_state->process.inFd);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
     bool ended = false;
@@ -243,6 +244,7 @@ bool InteractiveProcess::finishWithin(int timeoutMs, ProcessResult& result) {
     }
     // The outputs close once the process (and anything it started) is gone.
     m_state->reader.join();
+    closeFd(m_state->process.inFd);
     m_state->result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result = m_state->result;
     return ended;

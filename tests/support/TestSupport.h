@@ -57,8 +57,9 @@ class InteractiveProcess {
     // Closes standard input and waits for the process to end.
     ProcessResult finish();
     // The same, but a process still running after `timeoutMs` is killed (SIGKILL, so its exit code
-    // is 137) and false is returned: a hang is a finding, not a stuck test.
-    bool finishWithin(int timeoutMs, ProcessResult& result);
+    // is 137) and false is returned: a hang is a finding, not a stuck test. With `inputOpen` standard
+    // input stays open meanwhile: the process must end on its own.
+    bool finishWithin(int timeoutMs, ProcessResult& result, bool inputOpen = false);
     // Waits for the process to end on its own, standard input still open, then closes it.
     ProcessResult finishWithInputOpen();
 

@@ -1,8 +1,10 @@
-// gets_s: one line of stdin without its line end. As the Windows CRT does with the invalid-
-// parameter handler returning: a line too long for the buffer is discarded whole, the buffer
+// gets_s: one line of stdin without its line end. As the Windows CRT does: a line too long for the
+// buffer is discarded whole and goes to the invalid-parameter handler; if that returns, the buffer is
 // emptied and null returned. stdin is read as Windows reads it in text mode: "\r\n" ends a line
 // like "\n".
 #include <windows.h>
+
+#include "crt/InvalidParameter.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ EXTERN_C char* gets_s(char* buffer, size_t size) {
     }
     funlockfile(stdin);
     buffer[tooLong ? 0 : length] = '\0';
+    if (tooLong)
+        sw::InvalidParameter();
     if (atEnd || tooLong)
         return nullptr;
     return buffer;

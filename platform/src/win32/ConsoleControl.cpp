@@ -2,6 +2,7 @@
 // handler only writes the signal's number into a pipe; a watcher thread reads it and, as Windows does,
 // runs the registered handlers on a new thread, most recently added first, until one returns TRUE.
 // When none does, the process ends at once, as the signal would have ended it.
+#include "win32/ConsoleControl.h"
 #include "win32/LastError.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
@@ -22,6 +24,7 @@ std::mutex g_mutex;
 std::vector<PHANDLER_ROUTINE> g_handlers;  // in the order they were added
 bool g_ignoreCtrlC = false;                // SetConsoleCtrlHandler(NULL, TRUE)
 int g_signalPipe[2] = {-1, -1};
+std::atomic<int> g_lastSignal{0};  // the console signal last handed to the handlers
 
 void OnSignal(int signalNumber) {
     const int savedErrno = errno;
@@ -31,6 +34,10 @@ void OnSignal(int signalNumber) {
     }
     errno = savedErrno;
 }
+
+}  // namespace
+
+namespace sw {
 
 [[noreturn]] void EndAtOnce(int signalNumber) {
     signal(signalNumber, SIG_DFL);
@@ -42,6 +49,16 @@ void OnSignal(int signalNumber) {
     _exit(128 + signalNumber);  // only if the default action did not end the process
 }
 
+int LastConsoleSignal() {
+    return g_lastSignal;
+}
+
+}  // namespace sw
+
+namespace {
+
+using sw::EndAtOnce;
+
 void Dispatch(int signalNumber) {
     const DWORD type = signalNumber == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT;
     std::vector<PHANDLER_ROUTINE> handlers;
@@ -51,6 +68,7 @@ void Dispatch(int signalNumber) {
             return;
         handlers = g_handlers;
     }
+    g_lastSignal = signalNumber;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
         if ((*it)(type))
             return;

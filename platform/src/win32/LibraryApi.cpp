@@ -1,11 +1,13 @@
 // LoadLibraryW, GetProcAddress, FreeLibrary and ExitProcess over dlopen. Modules handed out are
 // remembered so a bad HMODULE fails with ERROR_INVALID_HANDLE instead of reaching dlsym, and so
 // their DllMain, if they export one, hears of attach and detach as a Windows DLL would.
+#include "win32/ConsoleControl.h"
 #include "win32/LastError.h"
 #include "win32/ModuleLoader.h"
 #include "win32/WideString.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,5 +128,10 @@ EXTERN_C void WINAPI ExitProcess(UINT exitCode) {
     // a line read.
     std::fflush(stdout);
     std::fflush(stderr);
+    if (exitCode == STATUS_CONTROL_C_EXIT) {
+        // No signal was handled when the process ends itself this way: it stands for Ctrl-C.
+        const int signalNumber = sw::LastConsoleSignal();
+        sw::EndAtOnce(signalNumber != 0 ? signalNumber : SIGINT);
+    }
     ::_exit(static_cast<int>(exitCode));
 }

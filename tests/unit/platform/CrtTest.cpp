@@ -18,12 +18,28 @@ struct LineCase {
     std::string input;
     size_t bufferSize;
     std::vector<std::optional<std::string>> lines;  // nullopt: gets_s returned null
+    int invalidParameters = 0;                      // lines too long for the buffer
 };
 
+int g_invalidParameterCalls = 0;
+
+void countInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, uintptr_t) {
+    ++g_invalidParameterCalls;
+}
+
+// With a handler that returns, as the tool installs around its read.
 class GetsS : public testing::TestWithParam<LineCase> {
   protected:
-    void TearDown() override { std::freopen("/dev/null", "r", stdin); }
+    void SetUp() override {
+        g_invalidParameterCalls = 0;
+        m_previous = _set_invalid_parameter_handler(countInvalidParameter);
+    }
+    void TearDown() override {
+        _set_invalid_parameter_handler(m_previous);
+        std::freopen("/dev/null", "r", stdin);
+    }
     vrdtest::TempDir m_dir;
+    _invalid_parameter_handler m_previous = nullptr;
 };
 
 TEST_P(GetsS, ReadsLinesLikeTheWindowsCrt) {
@@ -42,15 +58,34 @@ TEST_P(GetsS, ReadsLinesLikeTheWindowsCrt) {
             EXPECT_EQ(buffer[0], '\0') << "line " << i << ": the buffer is emptied";
         }
     }
+    // Only a line too long for the buffer is an invalid parameter; the end of input is not.
+    EXPECT_EQ(g_invalidParameterCalls, c.invalidParameters);
+}
+
+// Without a handler, a line too long ends the process at once, as the CRT's default handler does.
+TEST(GetsSDeathTest, TooLongLineWithoutHandlerEndsTheProcess) {
+    vrdtest::TempDir dir;
+    const std::string path = dir.file("stdin.txt");
+    vrdtest::writeFile(path, "0123456789\n");
+    EXPECT_DEATH(
+        {
+            _set_invalid_parameter_handler(nullptr);
+            std::freopen(path.c_str(), "r", stdin);
+            char buffer[4];
+            gets_s(buffer, sizeof buffer);
+            std::fprintf(stderr, "returned\n");
+            std::exit(0);
+        },
+        "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Crt, GetsS,
     testing::Values(LineCase{"LinesWithoutNewline", "abc\n\nlast", 8, {"abc", "", "last", std::nullopt}},
                     LineCase{"EndOfFileAtOnce", "", 8, {std::nullopt}},
-                    LineCase{"ExactFit", "abcdefg\nabcdefgh\nnext\n", 8, {"abcdefg", std::nullopt, "next"}},
+                    LineCase{"ExactFit", "abcdefg\nabcdefgh\nnext\n", 8, {"abcdefg", std::nullopt, "next"}, 1},
                     LineCase{
-                        "TooLongLineIsDiscardedWhole", "0123456789abcdef\nok\n", 4, {std::nullopt, "ok"}},
+                        "TooLongLineIsDiscardedWhole", "0123456789abcdef\nok\n", 4, {std::nullopt, "ok"}, 1},
                     LineCase{"CrLfEndsALine", "a\r\nb\rc\n", 8, {"a", "b\rc"}},
                     LineCase{"BlankAfterKeyIsKept", " out.bmp\n", 128, {" out.bmp"}}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
