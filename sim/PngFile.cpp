@@ -36,9 +36,10 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& probl
         error = spng_encode_image(context.get(), image.rgb.data(), image.rgb.size(), SPNG_FMT_PNG,
                                   SPNG_ENCODE_FINALIZE);
     }
-    // A write the C runtime refused (a full disk) is named by its own reason, not the encoder's.
+    // A write the C runtime refused (a full disk) is named by its own reason, not the encoder's (an
+    // I/O error, or the bad state that error left the encoder in).
     std::string reason;
-    if (error == SPNG_IO_ERROR && errno != 0)
+    if (error && std::ferror(file.get()) && errno != 0)
         reason = std::strerror(errno);
     else if (error)
         reason = spng_strerror(error);

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "e2e/PanelTestSupport.h"
 #include "e2e/SceneTestSupport.h"
@@ -19,26 +21,36 @@ namespace {
 constexpr uint32_t kWidth = 64, kHeight = 48;
 constexpr char kFull[] = "No space left on device";
 
-// The trace fills while the tool starts (its first lines are more than a page); the rest of the run
-// writes none, and the console still reads input to the end.
+// Once the trace has filled the disk the test goes on without it, and ends as usual on q.
 TEST(FullDisk, TraceIsReportedOnceAndStops) {
-    SmallFileSystem disk(4096);
+    SmallFileSystem disk(8192);
     if (!disk.available())
         GTEST_SKIP() << disk.reason();
     SimFiles sim;
     sim.setConfig(sceneConfig(kWidth, kHeight).dump());
+    const std::string trace = disk.file("trace.jsonl");
     auto env = sim.env();
-    env["ZVAPI_SIM_TRACE"] = disk.file("trace.jsonl");
-    const ProcessResult result = runProcess(toolPath(), {"-present_test", "0", "0", "1", "0"}, env, "");
-    EXPECT_EQ(result.err,
-              "zvapi-sim: " + disk.file("trace.jsonl") + ": cannot write trace file: " + kFull + "\n");
+    env["ZVAPI_SIM_TRACE"] = trace;
+    InteractiveProcess tool(toolPath(), {"-present_test", "0", "0", "1", "0"}, env);
+    auto filled = [&] {
+        std::error_code error;
+        return std::filesystem::file_size(trace, error) >= disk.capacity() && !error;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!filled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(filled());
+    tool.send("q\n");
+    const ProcessResult result = tool.finish();
+    EXPECT_EQ(result.err, "zvapi-sim: " + trace + ": cannot write trace file: " + kFull + "\n");
     EXPECT_THAT(result.out, testing::EndsWith(kFinished));
     EXPECT_EQ(result.exitCode, 0);
 }
 
 // Every capture is written whole or not at all; the first that does not fit is the last one tried.
+// Each file takes at least a page of the four, so eight frames fill the disk.
 TEST(FullDisk, CaptureIsReportedOnceAndLeavesOnlyWholeFiles) {
-    SmallFileSystem disk(8192);
+    SmallFileSystem disk(16384);
     if (!disk.available())
         GTEST_SKIP() << disk.reason();
     SimFiles sim;

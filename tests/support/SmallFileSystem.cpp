@@ -1,6 +1,7 @@
 #include "support/SmallFileSystem.h"
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,11 @@ SmallFileSystem::~SmallFileSystem() {
     // Detached even if a file on it is still open somewhere, so the folder itself can go.
     if (m_mounted)
         umount2(m_dir.path().c_str(), MNT_DETACH);
+}
+
+uint64_t SmallFileSystem::capacity() const {
+    struct statvfs info;
+    return statvfs(m_dir.path().c_str(), &info) == 0 ? uint64_t(info.f_blocks) * info.f_frsize : 0;
 }
 
 }  // namespace vrdtest

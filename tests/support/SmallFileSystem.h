@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -20,6 +21,9 @@ class SmallFileSystem {
     bool available() const { return m_mounted; }
     const std::string& reason() const { return m_reason; }
     std::string file(const std::string& name) const { return m_dir.file(name); }
+    // Its size in bytes: a file that has filled it is this long (a write that does not fit stores
+    // what does, then fails).
+    uint64_t capacity() const;
 
   private:
     TempDir m_dir;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "support/TestSupport.h"
 #include "unit/wic/ImageFiles.h"
@@ -37,7 +38,10 @@ TEST_P(ChangedFile, DecodesThePictureAsItWasOpened) {
     GetParam().apply(file);
     std::vector<uint8_t> pixels(description.rows.size());
     ASSERT_EQ(frame->CopyPixels(nullptr, 128 * 4, UINT(pixels.size()), pixels.data()), S_OK);
-    EXPECT_EQ(pixels, description.rows);
+    // RGBA in the file, BGRA decoded.
+    std::vector<uint8_t> expected = description.rows;
+    for (size_t i = 0; i < expected.size(); i += 4) std::swap(expected[i], expected[i + 2]);
+    EXPECT_EQ(pixels, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
