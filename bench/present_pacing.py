@@ -15,7 +15,9 @@ the worker pauses). From the trace and /proc it reports a table:
   bench/present_pacing.py --config bench/pacing/index-2880x1600-144.json --command "-present_test 0 0 2 0"
   bench/present_pacing.py --config bench/pacing/headset-2160x1200-90.json --test "triangle event" --repeat 3
 
-With --repeat N each test runs N times and every figure is the median of the N runs.
+With --repeat N each test runs N times and every figure is the median of the N runs. With --load N a
+second table follows the first, from the same run: every test again with N busy processes (loops at
+the script's own priority) beside it, started before the test and ended after it.
 
 A timing benchmark: the figures depend on what else the machine is doing.
 """
@@ -174,11 +176,31 @@ def measure(tool, args, config, rate, seconds, pause_seconds):
     }
 
 
-def measure_repeated(runs, *args):
-    """measure() `runs` times: the median of each figure, or the first error text."""
+class BusyProcesses:
+    """`count` processes that only spin, for the length of a `with` block."""
+
+    def __init__(self, count):
+        self.count = count
+        self.processes = []
+
+    def __enter__(self):
+        self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(self.count)]
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            process.kill()
+        for process in self.processes:
+            process.wait()
+
+
+def measure_repeated(runs, load, *args):
+    """measure() `runs` times beside `load` busy processes: the median of each figure, or the first
+    error text."""
     results = []
     for _ in range(max(1, runs)):
-        result = measure(*args)
+        with BusyProcesses(load):
+            result = measure(*args)
         if isinstance(result, str):
             return result
         results.append(result)
@@ -198,6 +220,8 @@ def main():
                         help="only this test of the configurations (repeatable; default: every test each lists)")
     parser.add_argument("--repeat", type=int, default=1,
                         help="runs per test; the figures are the medians over them (default 1)")
+    parser.add_argument("--load", type=int, default=0,
+                        help="also measure every test with this many busy processes beside it (default 0: not)")
     options = parser.parse_args()
 
     configs = options.config or sorted(glob.glob(os.path.join(REPO, "bench/pacing/*.json")))
@@ -208,28 +232,30 @@ def main():
             write_picture(picture)
         print(f"{options.seconds:.0f} s running, {options.pause_seconds:.0f} s blanked per test; "
               f"load average at start {os.getloadavg()[0]:.2f}")
-        print(f"| mode | test | shown | latency median | latency p99 | period | cpu running | cpu paused |")
-        print(f"|---|---|---|---|---|---|---|---|")
-        for path in configs:
-            with open(path) as config_file:
-                pacing = json.load(config_file)
-            config, rate = driver_config(pacing)
-            if options.command:
-                tests = [(options.command, shlex.split(options.command))]
-            else:
-                names = options.test or pacing["tests"]
-                tests = [(name, TESTS[name]) for name in names]
-            for name, args in tests:
-                args = [arg.replace("{picture}", picture) for arg in args]
-                result = measure_repeated(options.repeat, options.tool, args, config, rate, options.seconds,
-                                          options.pause_seconds)
-                if isinstance(result, str):
-                    print(f"| {pacing['mode']} | {name} | {result} | | | | | |")
+        for load in [0] + ([options.load] if options.load else []):
+            print(f"\n{load} busy processes beside each test:\n" if options.load else "", end="")
+            print(f"| mode | test | shown | latency median | latency p99 | period | cpu running | cpu paused |")
+            print(f"|---|---|---|---|---|---|---|---|")
+            for path in configs:
+                with open(path) as config_file:
+                    pacing = json.load(config_file)
+                config, rate = driver_config(pacing)
+                if options.command:
+                    tests = [(options.command, shlex.split(options.command))]
                 else:
-                    print(f"| {pacing['mode']} | {name} | {100 * result['shown']:.1f}% | {result['median']:.2f} ms "
-                          f"| {result['p99']:.2f} ms | {1000 / rate:.2f} ms | {result['running']:.3f} s/s "
-                          f"| {result['paused']:.3f} s/s |")
-                sys.stdout.flush()
+                    names = options.test or pacing["tests"]
+                    tests = [(name, TESTS[name]) for name in names]
+                for name, args in tests:
+                    args = [arg.replace("{picture}", picture) for arg in args]
+                    result = measure_repeated(options.repeat, load, options.tool, args, config, rate,
+                                              options.seconds, options.pause_seconds)
+                    if isinstance(result, str):
+                        print(f"| {pacing['mode']} | {name} | {result} | | | | | |")
+                    else:
+                        print(f"| {pacing['mode']} | {name} | {100 * result['shown']:.1f}% | "
+                              f"{result['median']:.2f} ms | {result['p99']:.2f} ms | {1000 / rate:.2f} ms | "
+                              f"{result['running']:.3f} s/s | {result['paused']:.3f} s/s |")
+                    sys.stdout.flush()
         print(f"load average at end {os.getloadavg()[0]:.2f}")
 
 

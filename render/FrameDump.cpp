@@ -44,6 +44,8 @@ class OutputFile {
         m_file = nullptr;
         if (!written || !closed) {
             Report("write", !written ? writeError : closeError);
+            // Part of a picture is worse than none: a full disk leaves no file behind.
+            remove(m_fileName);
             return false;
         }
         return true;

@@ -24,9 +24,22 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "..", "tests", "e2e", "console_cases.json")
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
-# Variables the tool or the driver read: a case sets them, the caller's environment never does.
-CONTROLLED = ["DM_VENDOR_ID", "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE", "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
-              "XDG_STATE_HOME", "LOCALAPPDATA"]
+CONTROLLED_LIST = os.path.join(HERE, "..", "tests", "support", "controlled-variables.txt")
+
+
+def controlled_variables():
+    """The variables a case sets and the caller's environment never does: the Linux tests' list, less
+    what Wine itself needs (its X display)."""
+    names = []
+    with open(CONTROLLED_LIST) as f:
+        for line in f:
+            words = line.split()
+            if words and not words[0].startswith("#") and "wine-needs" not in words[1:]:
+                names.append(words[0])
+    return names
+
+
+CONTROLLED = controlled_variables()
 NO_DEBUG_LAYER = b"Failed to initialize DirectX12 debug interface\r\r\n"
 RUN_TIMEOUT = 60  # seconds; a run took 2 to 20 on a busy two-core machine
 TIMED_OUT = 124  # the exit status of a run stopped at its limit

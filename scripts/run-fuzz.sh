@@ -3,14 +3,14 @@
 # a copy of its committed seed corpus. Fails on any finding.
 # Usage: scripts/run-fuzz.sh [seconds per fuzzer, default 60] [fuzzer ...]   (FUZZ_SEED=N: another seed, default 1)
 # Fuzzers: decoder (the imaging component and the texture loader), config (the simulated driver's
-# configuration parser), state (its state-file parser); default: all three.
+# configuration parser), state (its state-file parser), trace (zvsim's trace reader); default: all four.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 fuzzers=("$@")
 if [ "${#fuzzers[@]}" -eq 0 ]; then
-    fuzzers=(decoder config state)
+    fuzzers=(decoder config state trace)
 fi
 build=build/fuzz
 if ! command -v clang++ >/dev/null; then
@@ -23,7 +23,8 @@ for name in "${fuzzers[@]}"; do
         decoder) targets+=(decoder_fuzzer) ;;
         config) targets+=(config_fuzzer) ;;
         state) targets+=(state_file_fuzzer) ;;
-        *) echo "run-fuzz: unknown fuzzer '$name' (decoder, config or state)" >&2; exit 2 ;;
+        trace) targets+=(trace_fuzzer) ;;
+        *) echo "run-fuzz: unknown fuzzer '$name' (decoder, config, state or trace)" >&2; exit 2 ;;
     esac
 done
 mkdir -p "$build"
@@ -56,6 +57,10 @@ for name in "${fuzzers[@]}"; do
             [ "$name" = state ] && binary=state_file_fuzzer
             "$build/$binary" "$work/$name" "tests/fuzz/$name-corpus" -max_total_time="$seconds" -seed="$seed" -rss_limit_mb=2048 \
                 -timeout=10 -max_len=16384 -artifact_prefix="$build/$name-" -print_final_stats=1 2>&1 | tail -n 20 || result=$?
+            ;;
+        trace)
+            "$build/trace_fuzzer" "$work/$name" tests/fuzz/trace-corpus -max_total_time="$seconds" -seed="$seed" -rss_limit_mb=2048 \
+                -timeout=10 -max_len=65536 -artifact_prefix="$build/trace-" -print_final_stats=1 2>&1 | tail -n 20 || result=$?
             ;;
     esac
     if [ "$result" -ne 0 ]; then

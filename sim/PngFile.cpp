@@ -31,19 +31,28 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& probl
         error = spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
     if (!error)
         error = spng_set_ihdr(context.get(), &header);
+    errno = 0;
     if (!error) {
         error = spng_encode_image(context.get(), image.rgb.data(), image.rgb.size(), SPNG_FMT_PNG,
                                   SPNG_ENCODE_FINALIZE);
     }
-    if (error) {
-        problem = path + ": " + spng_strerror(error);
-        return false;
-    }
-    if (std::fflush(file.get()) != 0) {
-        problem = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    // A write the C runtime refused (a full disk) is named by its own reason, not the encoder's (an
+    // I/O error, or the bad state that error left the encoder in).
+    std::string reason;
+    if (error && std::ferror(file.get()) && errno != 0)
+        reason = std::strerror(errno);
+    else if (error)
+        reason = spng_strerror(error);
+    else if (std::fflush(file.get()) != 0)
+        reason = std::strerror(errno);
+    if (std::fclose(file.release()) != 0 && reason.empty())
+        reason = std::strerror(errno);
+    if (reason.empty())
+        return true;
+    problem = path + ": " + reason;
+    // Part of a picture is worse than none.
+    std::remove(path.c_str());
+    return false;
 }
 
 }  // namespace sim

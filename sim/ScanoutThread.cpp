@@ -1,7 +1,5 @@
 #include "sim/ScanoutThread.h"
 
-#include "sim/ThreadPriority.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -56,7 +54,8 @@ void ScanoutThread::Stop() {
 }
 
 void ScanoutThread::Run() {
-    LowerThisThreadsPriority();
+    // At the tool's own priority: a frame's checksum is short work, but at the lowest priority two
+    // busy processes starved it for whole seconds while it held the surfaces the renderer needed.
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });

@@ -2,8 +2,8 @@
 // and reports back the frames whose sinks are done so the timing thread can let their pixels go.
 // No frame is skipped (the trace has a line for every frame shown), so the queue has no bound of its
 // own: when the sinks fall behind, the held surfaces make the GPU's writes wait, and the producer
-// slows down instead of the vblanks. The thread runs at the lowest priority, so the sinks' work fills
-// the time the renderer leaves instead of competing with it.
+// slows down instead of the vblanks. The thread runs at the process's own priority: a lower one lets
+// any busy process on the machine starve it while it holds surfaces.
 #pragma once
 
 #include "sim/ScanoutSink.h"

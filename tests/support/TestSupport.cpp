@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -22,15 +24,30 @@ namespace vrdtest {
 
 namespace {
 
-// Variables the tool, the platform and the simulated driver read: never inherited by a run.
-const char* const kControlledVariables[] = {
-    "DM_VENDOR_ID",   "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE",   "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
-    "XDG_STATE_HOME", "ZVAPI_SIM_VIEW",   "ZVAPI_SIM_CAPTURE", "DISPLAY",         "WAYLAND_DISPLAY"};
+// The variables a run never inherits, from the list the runs under Wine read too.
+const std::vector<std::string>& controlledVariables() {
+    static const std::vector<std::string> names = [] {
+        const char* const path = VRD_SOURCE_DIR "/tests/support/controlled-variables.txt";
+        std::ifstream list(path);
+        if (!list)
+            throw std::runtime_error(std::string("cannot read ") + path);
+        std::vector<std::string> result;
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream words(line);
+            std::string name;
+            if (words >> name && name.front() != '#')
+                result.push_back(name);
+        }
+        return result;
+    }();
+    return names;
+}
 
 bool isControlled(const std::string& entry) {
-    for (const char* name : kControlledVariables) {
-        const size_t length = strlen(name);
-        if (entry.compare(0, length, name) == 0 && entry.size() > length && entry[length] == '=')
+    for (const std::string& name : controlledVariables()) {
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+            entry[name.size()] == '=')
             return true;
     }
     return false;

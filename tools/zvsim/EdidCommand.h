@@ -7,7 +7,8 @@
 
 namespace zvsim {
 
-// 0 when printed; 1 with a line on `err` for a bad configuration or display index.
+// 0 when printed; 1 with a line on `err` for a bad configuration or display index, or when
+// edid-decode fails (its exit status or the signal that ended it).
 int PrintEdid(const std::string& configPath, const std::string& display, FILE* out, FILE* err);
 
 }  // namespace zvsim

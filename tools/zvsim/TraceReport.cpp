@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 
 namespace zvsim {
 
@@ -22,11 +24,122 @@ Spread SpreadOf(std::vector<double> values) {
     return spread;
 }
 
-bool TraceReader::AddLine(const std::string& line) {
+namespace {
+
+// Deeper than any line the driver writes (three levels); checked before parsing so nothing recurses
+// through a hostile line.
+constexpr int kMaxDepth = 16;
+
+bool NestedTooDeep(const std::string& line) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : line) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void Bad(const char* key, const char* what) {
+    throw std::invalid_argument(std::string("\"") + key + "\" is not " + what);
+}
+
+// The fields the reader knows: absent gives the fallback; present with another type or out of range
+// is an error, never a value made up from it.
+uint64_t Unsigned(const json& object, const char* key, uint64_t fallback = 0) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (!found->is_number_unsigned())
+        Bad(key, "a whole number from 0 to 2^64 - 1");
+    return found->get<uint64_t>();
+}
+
+int64_t Signed32(const json& object, const char* key, int64_t fallback) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (!found->is_number_integer() || (found->is_number_unsigned() && found->get<uint64_t>() > INT32_MAX) ||
+        (!found->is_number_unsigned() && found->get<int64_t>() < INT32_MIN))
+        Bad(key, "a 32-bit whole number");
+    return found->get<int64_t>();
+}
+
+const json& Object(const json& object, const char* key) {
+    const json& value = object.at(key);
+    if (!value.is_object())
+        Bad(key, "an object");
+    return value;
+}
+
+std::string Text(const json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end())
+        return "";
+    if (!found->is_string())
+        Bad(key, "a string");
+    return found->get<std::string>();
+}
+
+// Every field the reader takes from a line, checked before anything is counted: a line refused
+// leaves the reader as it was.
+void CheckFields(const json& entry) {
+    if (const auto op = entry.find("op"); op != entry.end()) {
+        if (!op->is_string())
+            Bad("op", "a string");
+        Signed32(entry, "status", -1);
+        Signed32(entry, "state", -1);
+        for (const char* key : {"displayId", "surface", "seq", "refreshRate1", "refreshRate2"})
+            Unsigned(entry, key);
+    } else if (entry.contains("scanout")) {
+        const json& scanout = Object(entry, "scanout");
+        for (const char* key : {"display", "surface", "seq"}) Unsigned(scanout, key);
+        const auto crc = scanout.find("crc32");
+        if (crc != scanout.end() && !crc->is_string() && !crc->is_null())
+            Bad("crc32", "a string or null");
+    } else if (entry.contains("event")) {
+        const json& event = Object(entry, "event");
+        Text(event, "type");
+        Unsigned(event, "displayId");
+    } else if (entry.contains("summary")) {
+        const json& summary = Object(entry, "summary");
+        for (const char* key : {"presents", "shown", "dropped", "vblanks"}) Unsigned(summary, key);
+    }
+}
+
+}  // namespace
+
+bool TraceReader::AddLine(const std::string& line, std::string* problem) {
+    auto refuse = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (NestedTooDeep(line))
+        return refuse("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     json entry = json::parse(line, nullptr, false);
     if (entry.is_discarded() || !entry.is_object())
-        return false;
-    Add(entry);
+        return refuse("not a JSON object");
+    if (!entry.contains("t_us"))
+        return refuse("no \"t_us\" time");
+    try {
+        Add(entry);
+    } catch (const std::invalid_argument& error) {
+        return refuse(error.what());
+    }
     return true;
 }
 
@@ -48,11 +161,19 @@ void TraceReader::Account(Display& display, double now) {
 }
 
 void TraceReader::Add(const json& entry) {
+    const double tUs = double(Unsigned(entry, "t_us"));
+    CheckFields(entry);
+    const auto op = entry.find("op");
+    const bool isOp = op != entry.end();
+    const bool known =
+        isOp || entry.contains("scanout") || entry.contains("event") || entry.contains("summary");
+    if (!known)
+        return;  // a kind of line from a newer driver
     if (m_summary) {
         // The driver appends: a line after a summary starts the next run, which is the one reported.
         *this = TraceReader();
     }
-    const double tUs = entry.value("t_us", 0.0);
+    ++m_known;
     if (m_first < 0)
         m_first = tUs;
     const double us = tUs - m_first;  // whole microseconds: differences stay exact
@@ -60,15 +181,17 @@ void TraceReader::Add(const json& entry) {
     // Scan-out lines carry the (earlier) time of their vblank; the clock only moves forward.
     m_now = std::max(m_now, at);
 
-    if (const auto op = entry.find("op"); op != entry.end() && op->is_string()) {
-        const bool ok = entry.value("status", -1) == 0;
-        const uint64_t id = entry.value("displayId", uint64_t(0));
+    if (isOp) {
+        const bool ok = Signed32(entry, "status", -1) == 0;
+        const uint64_t id = Unsigned(entry, "displayId");
         if (*op == "dmPresentSurface" && entry.contains("seq")) {
+            const uint64_t surface = Unsigned(entry, "surface"), seq = Unsigned(entry, "seq");
             ++m_presents;
-            m_presentedAt[{entry.value("surface", uint64_t(0)), entry.value("seq", uint64_t(0))}] = us;
-        } else if (*op == "dmSetMode" && ok && entry.value("refreshRate1", 0u) != 0) {
-            const double denominator = std::max(1u, entry.value("refreshRate2", 1u));
-            m_periodMs = 1000.0 * denominator / entry.value("refreshRate1", 1u);
+            m_presentedAt[{surface, seq}] = us;
+        } else if (*op == "dmSetMode" && ok && Unsigned(entry, "refreshRate1") != 0) {
+            const uint64_t numerator = Unsigned(entry, "refreshRate1");
+            const uint64_t denominator = std::max<uint64_t>(1, Unsigned(entry, "refreshRate2", 1));
+            m_periodMs = 1000.0 * double(denominator) / double(numerator);
         } else if (*op == "dmAcquireDisplay" && ok) {
             Display& display = m_displays[id];
             Account(display, at);
@@ -78,9 +201,10 @@ void TraceReader::Add(const json& entry) {
             Account(display, at);
             display.acquired = false;
         } else if (*op == "dmSetDisplayState" && ok) {
+            const int64_t state = Signed32(entry, "state", -1);
             Display& display = m_displays[id];
             Account(display, at);
-            switch (entry.value("state", -1)) {
+            switch (state) {
                 case 0:
                     display.poweredOn = true;
                     break;
@@ -99,40 +223,42 @@ void TraceReader::Add(const json& entry) {
         }
         return;
     }
-    if (const auto scanout = entry.find("scanout"); scanout != entry.end()) {
+    if (entry.contains("scanout")) {
+        const json& scanout = Object(entry, "scanout");
+        const uint64_t display = Unsigned(scanout, "display");
+        const uint64_t seq = Unsigned(scanout, "seq");
+        const uint64_t surface = Unsigned(scanout, "surface");
+        const auto crc = scanout.find("crc32");
         ++m_shown;
         m_shownAt.push_back(at);
-        const size_t display = scanout->value("display", size_t(0));
-        const uint64_t seq = scanout->value("seq", uint64_t(0));
         if (auto last = m_lastShown.find(display); last != m_lastShown.end()) {
             if (seq > last->second.first + 1)
                 m_gaps += seq - last->second.first - 1;
             m_intervals.push_back({at, (us - last->second.second) / 1000.0});
         }
         m_lastShown[display] = {seq, us};
-        if (auto presented = m_presentedAt.find({scanout->value("surface", uint64_t(0)), seq});
-            presented != m_presentedAt.end()) {
+        if (auto presented = m_presentedAt.find({surface, seq}); presented != m_presentedAt.end()) {
             m_latencies.push_back({at, (us - presented->second) / 1000.0});
             m_presentedAt.erase(presented);
         }
-        const json& crc = (*scanout)["crc32"];
-        m_lastCrc = crc.is_string() ? crc.get<std::string>() : "none";
+        m_lastCrc = crc != scanout.end() && crc->is_string() ? crc->get<std::string>() : "none";
         return;
     }
-    if (const auto event = entry.find("event"); event != entry.end()) {
-        const std::string type = event->value("type", "");
+    if (entry.contains("event")) {
+        const json& event = Object(entry, "event");
+        const std::string type = Text(event, "type");
+        const uint64_t id = Unsigned(event, "displayId");
         ++m_events[type];
         if (type == "unplug" || type == "plug") {
-            Display& display = m_displays[event->value("displayId", uint64_t(0))];
+            Display& display = m_displays[id];
             Account(display, at);
             display.connected = type == "plug";
         }
         return;
     }
-    if (const auto summary = entry.find("summary"); summary != entry.end()) {
-        for (auto& [id, display] : m_displays) Account(display, at);
-        m_summary = *summary;
-    }
+    const json& summary = Object(entry, "summary");
+    for (auto& [id, display] : m_displays) Account(display, at);
+    m_summary = summary;
 }
 
 double TraceReader::RecentFramesPerSecond() const {

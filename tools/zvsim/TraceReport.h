@@ -48,10 +48,14 @@ struct Report {
 
 class TraceReader {
   public:
-    // One line of the trace; false when it is not a JSON object (ignored).
-    bool AddLine(const std::string& line);
-    void Add(const nlohmann::json& entry);
+    // One line of the trace. False, with the reason in `problem`, when it is not a trace line: not a
+    // JSON object, nested deeper than any trace line, a time that is not a whole number of
+    // microseconds, or a field the reader knows with the wrong type or out of range. Keys it does
+    // not know (from a newer driver) are passed over.
+    bool AddLine(const std::string& line, std::string* problem = nullptr);
     bool complete() const { return m_summary.has_value(); }
+    // A line of a kind the reader knows (an operation, a scan-out, an event, a summary) was read.
+    bool sawTraceLines() const { return m_known > 0; }
     // Frames shown in the last second of trace time.
     double RecentFramesPerSecond() const;
     Report Result() const;
@@ -62,8 +66,12 @@ class TraceReader {
         double since = 0;  // seconds
     };
     static std::string StateOf(const Display& display);
+    // Throws std::invalid_argument for a field of the wrong type or out of range, before anything
+    // is counted.
+    void Add(const nlohmann::json& entry);
     void Account(Display& display, double now);
 
+    uint64_t m_known = 0;
     double m_first = -1;  // t_us of the first line
     double m_now = 0;     // seconds
     uint64_t m_presents = 0;

@@ -9,7 +9,8 @@
 namespace zvsim {
 
 // 0 once a run's summary has been read; waits for the file to appear. A file whose last run had
-// already ended when the watch began is followed into the next run.
-int Watch(const std::string& path, FILE* out);
+// already ended when the watch began is followed into the next run. 1 with one line on `err` when the
+// path is not a regular file or a whole line is not a trace line.
+int Watch(const std::string& path, FILE* out, FILE* err);
 
 }  // namespace zvsim

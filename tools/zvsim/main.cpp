@@ -2,6 +2,7 @@
 // configuration gives a display.
 #include "tools/zvsim/EdidCommand.h"
 #include "tools/zvsim/Plot.h"
+#include "tools/zvsim/TraceLines.h"
 #include "tools/zvsim/TraceReport.h"
 #include "tools/zvsim/Watch.h"
 
@@ -37,13 +38,11 @@ int Report(const std::vector<std::string>& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ifstream file(trace);
-    if (!file) {
-        std::fprintf(stderr, "zvsim: %s: %s\n", trace.c_str(), std::strerror(errno));
+    zvsim::TraceReader reader;
+    if (std::string problem; !zvsim::ReadTrace(trace, reader, problem)) {
+        std::fprintf(stderr, "zvsim: %s\n", problem.c_str());
         return 1;
     }
-    zvsim::TraceReader reader;
-    for (std::string line; std::getline(file, line);) reader.AddLine(line);
     const zvsim::Report report = reader.Result();
     if (asJson) {
         std::printf("%s\n", zvsim::FormatJson(report).dump(2).c_str());
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
         return Report({args.begin() + 1, args.end()});
     }
     if (args.size() == 2 && args[0] == "watch") {
-        return zvsim::Watch(args[1], stdout);
+        return zvsim::Watch(args[1], stdout, stderr);
     }
     if ((args.size() == 2 || args.size() == 3) && args[0] == "edid") {
         return zvsim::PrintEdid(args[1], args.size() == 3 ? args[2] : "0", stdout, stderr);

@@ -32,13 +32,12 @@ const std::vector<std::string> kRun = {
     R"({"t_us":101000,"op":"dmPresentSurface","status":0,"displayId":28673,"surface":11,"type":1,"seq":5})",
     R"({"t_us":120000,"scanout":{"display":0,"surface":11,"seq":5,"crc32":null}})",
     R"({"t_us":130000,"op":"dmReleaseDisplay","status":0,"vendorId":23099,"displayId":28673})",
-    "not json: ignored",
     R"({"t_us":140000,"summary":{"presents":5,"shown":4,"dropped":1,"vblanks":13,"leaks":{"surfaces":2,"registrations":0,"displays":0,"notifiers":0}}})",
 };
 
 Report Read(size_t lines) {
     TraceReader reader;
-    for (size_t i = 0; i < lines; ++i) reader.AddLine(kRun[i]);
+    for (size_t i = 0; i < lines; ++i) EXPECT_TRUE(reader.AddLine(kRun[i])) << kRun[i];
     return reader.Result();
 }
 
@@ -63,7 +62,7 @@ TEST(TraceReport, CountsTimesAndStatesOfAWholeRun) {
 }
 
 TEST(TraceReport, WithoutTheSummaryDropsComeFromGapsAndTotalsAreUnknown) {
-    const Report report = Read(kRun.size() - 2);
+    const Report report = Read(kRun.size() - 1);
     EXPECT_FALSE(report.complete);
     EXPECT_EQ(report.dropped, 1u);
     EXPECT_EQ(report.presents, 5u);
@@ -90,6 +89,62 @@ TEST(TraceReport, ASecondRunInTheSameFileIsReportedAlone) {
     EXPECT_TRUE(report.events.empty());
     EXPECT_EQ(report.latency.count, 1u);
     EXPECT_EQ(report.frameInterval.count, 0u);
+}
+
+// Each refused with its reason, never a value made up from the field or an exception escaping.
+TEST(TraceReport, RefusesLinesThatAreNotTraceLines) {
+    const struct {
+        std::string line;
+        std::string problem;
+    } cases[] = {
+        {"not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"t_us":1,"op":"dmSetMo)", "not a JSON object"},  // cut short
+        {std::string("{\"t_us\":1,\"op\":\"\xff\xfe\"}"), "not a JSON object"},
+        {R"({"op":"dmSetMode","status":0})", "no \"t_us\" time"},
+        {R"({"t_us":-5,"op":"dmSetMode"})", "\"t_us\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":1.5,"op":"dmSetMode"})", "\"t_us\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":18446744073709551616,"op":"dmSetMode"})",
+         "\"t_us\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":1,"op":7})", "\"op\" is not a string"},
+        {R"({"t_us":1,"op":"dmSetDisplayState","status":0,"state":4294967296})",
+         "\"state\" is not a 32-bit whole number"},
+        {R"({"t_us":1,"op":"dmSetMode","status":0,"refreshRate1":1e400})", "not a JSON object"},
+        {R"({"t_us":1,"op":"dmSetMode","status":0,"refreshRate1":"90"})",
+         "\"refreshRate1\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":1,"scanout":[]})", "\"scanout\" is not an object"},
+        {R"({"t_us":1,"scanout":{"display":0,"seq":-1}})",
+         "\"seq\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":1,"scanout":{"seq":1,"crc32":5}})", "\"crc32\" is not a string or null"},
+        {R"({"t_us":1,"event":{"type":3}})", "\"type\" is not a string"},
+        {R"({"t_us":1,"summary":{"shown":-1}})", "\"shown\" is not a whole number from 0 to 2^64 - 1"},
+        {R"({"t_us":1,"summary":{"leaks":)" + std::string(100, '[') + std::string(100, ']') + "}}",
+         "nested deeper than 16 levels"},
+    };
+    for (const auto& c : cases) {
+        TraceReader reader;
+        std::string problem;
+        EXPECT_FALSE(reader.AddLine(c.line, &problem)) << c.line;
+        EXPECT_EQ(problem, c.problem) << c.line;
+        EXPECT_FALSE(reader.sawTraceLines()) << c.line;
+    }
+}
+
+// A newer driver's trace: kinds of line and keys the reader does not know are passed over, and a file
+// of nothing else holds no trace lines.
+TEST(TraceReport, PassesOverWhatANewerDriverAdds) {
+    TraceReader reader;
+    EXPECT_TRUE(reader.AddLine(R"({"t_us":5,"gpuClock":{"mhz":1500}})"));
+    EXPECT_FALSE(reader.sawTraceLines());
+    EXPECT_TRUE(reader.AddLine(
+        R"({"t_us":6,"op":"dmPresentSurface","status":0,"surface":1,"seq":1,"hdr":{"nits":[1]}})"));
+    EXPECT_TRUE(reader.AddLine(
+        R"({"t_us":9,"scanout":{"display":0,"surface":1,"seq":1,"crc32":"0000abcd","plane":2}})"));
+    EXPECT_TRUE(reader.sawTraceLines());
+    const Report report = reader.Result();
+    EXPECT_EQ(report.presents, 1u);
+    EXPECT_EQ(report.shown, 1u);
+    EXPECT_EQ(report.lastCrc, "0000abcd");
 }
 
 TEST(TraceReport, SpreadUsesNearestRank) {
