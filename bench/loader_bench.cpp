@@ -51,18 +51,26 @@ ID3D12Device* Device() {
     return device;
 }
 
-// A 4096 x 4096 picture with detail everywhere, as PNG (RGBA) and JPEG; empty names without ImageMagick.
-const std::string& Picture(const char* extension) {
-    static const std::string png = Folder() + "/picture.png", jpg = Folder() + "/picture.jpg";
+// A 4096 x 4096 picture with detail everywhere, as PNG (RGBA) and JPEG, and a 6000 x 4000 JPEG as a
+// camera makes (from a smaller plasma blown up: a full-size one takes minutes); empty names without
+// ImageMagick.
+const std::string& Picture(const char* name) {
+    static const std::string png = Folder() + "/picture.png", jpg = Folder() + "/picture.jpg",
+                             photo = Folder() + "/photo.jpg";
     static const bool made = [] {
         const std::string base = "/usr/bin/convert -seed 7 -size 4096x4096 plasma:fractal -blur 0x1 ";
         return std::system((base + "-alpha set -define png:exclude-chunk=all PNG32:" + png).c_str()) == 0 &&
-               std::system((base + "-quality 90 JPG:" + jpg).c_str()) == 0;
+               std::system((base + "-quality 90 JPG:" + jpg).c_str()) == 0 &&
+               std::system(("/usr/bin/convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize "
+                            "6000x4000! -quality 90 JPG:" +
+                            photo)
+                               .c_str()) == 0;
     }();
     static const std::string none;
     if (!made)
         return none;
-    return std::string(extension) == "png" ? png : jpg;
+    const std::string wanted = name;
+    return wanted == "png" ? png : wanted == "jpg" ? jpg : photo;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& file) {
@@ -120,8 +128,8 @@ double Seconds(const std::function<void()>& work) {
 
 // Times the loader per iteration; the library alone runs alternately in the same loop, and the
 // counter is the ratio of the two totals.
-void BM_Load(benchmark::State& state, const char* extension, void (*alone)(const std::vector<uint8_t>&)) {
-    const std::string& file = Picture(extension);
+void BM_Load(benchmark::State& state, const char* name, void (*alone)(const std::vector<uint8_t>&)) {
+    const std::string& file = Picture(name);
     if (file.empty()) {
         state.SkipWithError("ImageMagick is needed to make the picture");
         return;
@@ -140,6 +148,9 @@ void BM_Load(benchmark::State& state, const char* extension, void (*alone)(const
 }
 BENCHMARK_CAPTURE(BM_Load, png_4096_rgba, "png", &DecodePngAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(BM_Load, jpeg_4096, "jpg", &DecodeJpegAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Load, jpeg_6000x4000, "photo", &DecodeJpegAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");

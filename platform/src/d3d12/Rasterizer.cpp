@@ -533,7 +533,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
     const double centerRow = row + 0.5;
     const uint32_t ku = m_copyCoordinates * 4;
     const uint32_t kv = ku + 1;
-    if (m_texelCopy.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
+    if (!t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
         // u changes only along the row and v only down the column: with a zero slope the arithmetic
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same places.
