@@ -90,40 +90,72 @@ __attribute__((target("avx2"))) void GatherAvx2(const uint8_t* row, uint32_t wid
         _mm_sfence();
 }
 
-// The same sixteen pixels at a time.
+// Texel lines this far ahead of the pixels being gathered are asked for early: a picture shown
+// smaller than its size reads all of each row it samples, from memory, and a gather waits for all of
+// its texels.
+constexpr uint32_t kPrefetchPixels = 256;
+
+// Asks for the lines of `row` up to texel `column`, from byte *fetched on.
+inline void PrefetchTo(const uint8_t* row, int32_t column, size_t* fetched) {
+    const size_t end = size_t(column) * 4 + 4;
+    for (; *fetched < end; *fetched += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(row + *fetched), _MM_HINT_T0);
+}
+
+// The same sixteen pixels at a time; the ends of the run, short of a whole vector or of an aligned
+// one, take masked loads and stores.
+__attribute__((target("avx512f,avx512bw,avx2"), always_inline)) inline __m512i Pick16(
+    const int* texels, uint32_t width, const int32_t* columns, __mmask16 lanes, __m512i control,
+    __m512i border) {
+    const __m512i index = _mm512_maskz_loadu_epi32(lanes, columns);
+    const int32_t start = columns[0];
+    const __m512i offsets = _mm512_sub_epi32(index, _mm512_set1_epi32(start));
+    if (lanes == 0xFFFF && start >= 0 && start <= static_cast<int32_t>(width) - 16 &&
+        _mm512_cmpgt_epu32_mask(offsets, _mm512_set1_epi32(15)) == 0) {
+        return _mm512_shuffle_epi8(
+            _mm512_maskz_permutexvar_epi32(0xFFFF, offsets, _mm512_loadu_si512(texels + start)), control);
+    }
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(index, _mm512_set1_epi32(-1)) & lanes;
+    const __m512i gathered = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, index, texels, 4);
+    return _mm512_mask_mov_epi32(border, inside, _mm512_shuffle_epi8(gathered, control));
+}
+
 __attribute__((target("avx512f,avx512bw,avx2"))) void GatherAvx512(const uint8_t* row, uint32_t width,
                                                                    const int32_t* columns, uint32_t count,
                                                                    const ByteMove& move, bool stream,
                                                                    uint32_t* dst) {
+    if (count == 0)
+        return;
     alignas(64) uint8_t bytes[64];
     ShuffleControl(move, bytes, 64);
     const __m512i control = _mm512_load_si512(bytes);
     const __m512i border = _mm512_set1_epi32(static_cast<int>(move.border));
     const auto* texels = reinterpret_cast<const int*>(row);
-    uint32_t i = stream ? PixelsToBoundary(dst, 64, count) : 0;
-    GatherScalar(row, columns, i, move, dst);
+    // Columns run either way and may wrap; the lines asked for follow the first column onwards.
+    size_t fetched = columns[0] > 0 ? size_t(columns[0]) * 4 / 64 * 64 : 0;
+    const bool forward = columns[count - 1] >= columns[0];
+    const auto lanesOf = [](uint32_t n) { return static_cast<__mmask16>((1u << n) - 1); };
+    uint32_t i = std::min(count, stream ? PixelsToBoundary(dst, 64, count) : 0u);
+    if (i > 0)
+        _mm512_mask_storeu_epi32(dst, lanesOf(i),
+                                 Pick16(texels, width, columns, lanesOf(i), control, border));
     for (; i + 16 <= count; i += 16) {
-        const __m512i index = _mm512_loadu_si512(columns + i);
-        const int32_t start = columns[i];
-        const __m512i offsets = _mm512_sub_epi32(index, _mm512_set1_epi32(start));
-        __m512i pixels;
-        if (start >= 0 && start <= static_cast<int32_t>(width) - 16 &&
-            _mm512_cmpgt_epu32_mask(offsets, _mm512_set1_epi32(15)) == 0) {
-            pixels = _mm512_shuffle_epi8(
-                _mm512_maskz_permutexvar_epi32(0xFFFF, offsets, _mm512_loadu_si512(texels + start)), control);
-        } else {
-            const __mmask16 inside = _mm512_cmpgt_epi32_mask(index, _mm512_set1_epi32(-1));
-            const __m512i gathered =
-                _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, index, texels, 4);
-            pixels = _mm512_mask_mov_epi32(border, inside, _mm512_shuffle_epi8(gathered, control));
+        if (forward) {
+            const int32_t ahead = columns[std::min(i + kPrefetchPixels + 15, count - 1)];
+            if (ahead >= 0)
+                PrefetchTo(row, ahead, &fetched);
         }
+        const __m512i pixels = Pick16(texels, width, columns + i, 0xFFFF, control, border);
         if (stream) {
             _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), pixels);
         } else {
             _mm512_storeu_si512(dst + i, pixels);
         }
     }
-    GatherAvx2(row, width, columns + i, count - i, move, false, dst + i);
+    if (i < count) {
+        const __mmask16 lanes = lanesOf(count - i);
+        _mm512_mask_storeu_epi32(dst + i, lanes, Pick16(texels, width, columns + i, lanes, control, border));
+    }
     if (stream)
         _mm_sfence();
 }
