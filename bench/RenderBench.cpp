@@ -63,11 +63,17 @@ double ProcessSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Seconds one memset of `bytes` takes, averaged over enough fills to last about 0.2 s.
-double MemsetSeconds(size_t bytes) {
+struct MemsetCost {
+    double seconds;     // wall time
+    double cpuSeconds;  // processor time: what a shared machine's waits for a core leave out
+};
+
+// What one memset of `bytes` costs, averaged over enough fills to last about 0.2 s.
+MemsetCost MemsetSeconds(size_t bytes) {
     std::vector<uint8_t> buffer(bytes);
     memset(buffer.data(), 0xFF, bytes);  // the pages exist before the clock starts
     using Clock = std::chrono::steady_clock;
+    const double cpuStart = ProcessSeconds();
     const auto start = Clock::now();
     int fills = 0;
     double elapsed = 0.0;
@@ -78,7 +84,7 @@ double MemsetSeconds(size_t bytes) {
         ++fills;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < 0.2);
-    return elapsed / fills;
+    return {elapsed / fills, (ProcessSeconds() - cpuStart) / fills};
 }
 
 // An RGBA PNG of 8 or 16 bits per channel with detail everywhere, written once per run: random
@@ -156,11 +162,14 @@ void MeasureFrames(benchmark::State& state, Renderer& renderer, UINT width, UINT
     const double frames = static_cast<double>(state.iterations());
     const double perFrame = renderSeconds / frames;
     const double cpuPerFrame = (ProcessSeconds() - processStart) / frames;
-    const double memset = MemsetSeconds(size_t(width) * height * 4);
+    const MemsetCost memset = MemsetSeconds(size_t(width) * height * 4);
     state.counters["frame_ms"] = perFrame * 1e3;
     state.counters["frame_cpu_ms"] = cpuPerFrame * 1e3;  // all threads: the software GPU's helpers too
-    state.counters["memset_ms"] = memset * 1e3;
-    state.counters["x_memset"] = perFrame / memset;
+    state.counters["memset_ms"] = memset.seconds * 1e3;
+    state.counters["x_memset"] = perFrame / memset.seconds;
+    // The frame's processor time (all its threads) over one memset's: on a busy machine the wall
+    // times above include waits for a core, these do not.
+    state.counters["x_memset_cpu"] = cpuPerFrame / memset.cpuSeconds;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
 }
 
