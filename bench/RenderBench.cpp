@@ -63,11 +63,17 @@ double ProcessSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Seconds one memset of `bytes` takes, averaged over enough fills to last about 0.2 s.
-double MemsetSeconds(size_t bytes) {
+struct MemsetCost {
+    double seconds;     // wall time
+    double cpuSeconds;  // processor time: what a shared machine's waits for a core leave out
+};
+
+// What one memset of `bytes` costs, averaged over enough fills to last about 0.2 s.
+MemsetCost MemsetSeconds(size_t bytes) {
     std::vector<uint8_t> buffer(bytes);
     memset(buffer.data(), 0xFF, bytes);  // the pages exist before the clock starts
     using Clock = std::chrono::steady_clock;
+    const double cpuStart = ProcessSeconds();
     const auto start = Clock::now();
     int fills = 0;
     double elapsed = 0.0;
@@ -78,31 +84,43 @@ double MemsetSeconds(size_t bytes) {
         ++fills;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < 0.2);
-    return elapsed / fills;
+    return {elapsed / fills, (ProcessSeconds() - cpuStart) / fills};
 }
 
-// A 1024 x 1024 RGBA PNG of 8 or 16 bits per channel with detail everywhere, written once per run.
-std::string BenchPicture(int bits) {
+// An RGBA PNG of 8 or 16 bits per channel with detail everywhere, written once per run: random
+// texels for the 1024 x 1024 picture, a quicker pattern for large ones (a photo, a panorama), whose
+// texels' values do not change what drawing them costs.
+std::string BenchPicture(int bits, uint32_t width = 1024, uint32_t height = 1024) {
     static const std::string folder = [] {
         char name[] = "/tmp/vrd-render-bench-XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
     }();
-    const std::string file = folder + "/picture" + std::to_string(bits) + ".png";
-    constexpr uint32_t kSize = 1024;
+    const std::string file = folder + "/picture" + std::to_string(bits) + "-" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".png";
+    if (access(file.c_str(), R_OK) == 0)
+        return file;
     const size_t bytesPerTexel = bits / 2;
-    std::vector<uint8_t> pixels(size_t{kSize} * kSize * bytesPerTexel);
-    uint32_t seed = 12345;
-    for (uint8_t& byte : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<uint8_t>(seed >> 24);
+    const size_t rowBytes = size_t{width} * bytesPerTexel;
+    std::vector<uint8_t> pixels(rowBytes * height);
+    if (width * height <= 1024 * 1024) {
+        uint32_t seed = 12345;
+        for (uint8_t& byte : pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(seed >> 24);
+        }
+    } else {
+        for (size_t y = 0; y < height; ++y) {
+            for (size_t i = 0; i < rowBytes; ++i)
+                pixels[y * rowBytes + i] = uint8_t((i * 7 + y * 3) ^ (i >> 9));
+        }
     }
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     FILE* out = std::fopen(file.c_str(), "wb");
     bool written = false;
     if (ctx && out) {
         spng_ihdr ihdr = {};
-        ihdr.width = kSize;
-        ihdr.height = kSize;
+        ihdr.width = width;
+        ihdr.height = height;
         ihdr.bit_depth = static_cast<uint8_t>(bits);
         ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         spng_set_png_file(ctx, out);
@@ -144,11 +162,14 @@ void MeasureFrames(benchmark::State& state, Renderer& renderer, UINT width, UINT
     const double frames = static_cast<double>(state.iterations());
     const double perFrame = renderSeconds / frames;
     const double cpuPerFrame = (ProcessSeconds() - processStart) / frames;
-    const double memset = MemsetSeconds(size_t(width) * height * 4);
+    const MemsetCost memset = MemsetSeconds(size_t(width) * height * 4);
     state.counters["frame_ms"] = perFrame * 1e3;
     state.counters["frame_cpu_ms"] = cpuPerFrame * 1e3;  // all threads: the software GPU's helpers too
-    state.counters["memset_ms"] = memset * 1e3;
-    state.counters["x_memset"] = perFrame / memset;
+    state.counters["memset_ms"] = memset.seconds * 1e3;
+    state.counters["x_memset"] = perFrame / memset.seconds;
+    // The frame's processor time (all its threads) over one memset's: on a busy machine the wall
+    // times above include waits for a core, these do not.
+    state.counters["x_memset_cpu"] = cpuPerFrame / memset.cpuSeconds;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
 }
 
@@ -181,6 +202,28 @@ void BM_ImageFrame(benchmark::State& state) {
     sw::Rasterizer::EnableTexelCopy(true);
 }
 
+// The -image scene with a picture larger than each eye: range(2) x range(3) texels of 8 bits per
+// channel, shown smaller (a photo) or smaller across and larger down (a panorama); range(4) 0 makes
+// every pixel run the pixel program.
+void BM_LargeImageFrame(benchmark::State& state) {
+    sw::Rasterizer::EnableTexelCopy(state.range(4) != 0);
+    if (BenchAdapter() == nullptr) {
+        state.SkipWithError("cannot register the software adapter");
+        return;
+    }
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const std::string picture =
+        BenchPicture(8, static_cast<uint32_t>(state.range(2)), static_cast<uint32_t>(state.range(3)));
+    if (picture.empty()) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    const std::wstring path(picture.begin(), picture.end());
+    D3D12RenderImage renderer(BenchAdapter(), path.c_str());
+    MeasureFrames(state, renderer, static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1)));
+    sw::Rasterizer::EnableTexelCopy(true);
+}
+
 // Headset-like sizes: one 2160 x 1200 panel pair and a 4320 x 2160 one.
 BENCHMARK(BM_TriangleFrame)
     ->Args({2160, 1200})
@@ -197,6 +240,17 @@ BENCHMARK(BM_ImageFrame)
     ->Args({4320, 2160, 16, 1})
     ->Args({2160, 1200, 8, 0})
     ->Args({4320, 2160, 8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 6000 x 4000 photo and an 8000 x 1000 panorama on the smallest and largest modes; the photo once
+// more without the texel copy.
+BENCHMARK(BM_LargeImageFrame)
+    ->Args({2160, 1200, 6000, 4000, 1})
+    ->Args({4320, 2160, 6000, 4000, 1})
+    ->Args({2160, 1200, 8000, 1000, 1})
+    ->Args({4320, 2160, 8000, 1000, 1})
+    ->Args({4320, 2160, 6000, 4000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,6 +1,7 @@
 // The texture loader's cost against the decoding library alone on the same file in the same run
-// (goal: at most 1.3x), and its peak memory while loading a 16384 x 8192 picture as a multiple of
-// the texture's size (goal: at most 2.5x). Pictures are made once by ImageMagick and libspng.
+// (goal: at most 1.2x), the upload that follows it in the image test, and the loader's peak memory
+// while loading a 16384 x 8192 picture as a multiple of the texture's size (goal: at most 2.5x).
+// Pictures are made once by ImageMagick and libspng.
 #include <benchmark/benchmark.h>
 #include <objbase.h>
 #include <spng.h>
@@ -23,6 +24,8 @@
 #include <jpeglib.h>
 
 #include "render/WICTextureLoader12.h"
+
+#include <d3dx12.h>
 
 #include <dxguids/dxguids.h>
 
@@ -51,18 +54,26 @@ ID3D12Device* Device() {
     return device;
 }
 
-// A 4096 x 4096 picture with detail everywhere, as PNG (RGBA) and JPEG; empty names without ImageMagick.
-const std::string& Picture(const char* extension) {
-    static const std::string png = Folder() + "/picture.png", jpg = Folder() + "/picture.jpg";
+// A 4096 x 4096 picture with detail everywhere, as PNG (RGBA) and JPEG, and a 6000 x 4000 JPEG as a
+// camera makes (from a smaller plasma blown up: a full-size one takes minutes); empty names without
+// ImageMagick.
+const std::string& Picture(const char* name) {
+    static const std::string png = Folder() + "/picture.png", jpg = Folder() + "/picture.jpg",
+                             photo = Folder() + "/photo.jpg";
     static const bool made = [] {
         const std::string base = "/usr/bin/convert -seed 7 -size 4096x4096 plasma:fractal -blur 0x1 ";
         return std::system((base + "-alpha set -define png:exclude-chunk=all PNG32:" + png).c_str()) == 0 &&
-               std::system((base + "-quality 90 JPG:" + jpg).c_str()) == 0;
+               std::system((base + "-quality 90 JPG:" + jpg).c_str()) == 0 &&
+               std::system(("/usr/bin/convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize "
+                            "6000x4000! -quality 90 JPG:" +
+                            photo)
+                               .c_str()) == 0;
     }();
     static const std::string none;
     if (!made)
         return none;
-    return std::string(extension) == "png" ? png : jpg;
+    const std::string wanted = name;
+    return wanted == "png" ? png : wanted == "jpg" ? jpg : photo;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& file) {
@@ -112,6 +123,65 @@ void Load(const std::string& file) {
     benchmark::DoNotOptimize(pixels[0]);
 }
 
+double Seconds(const std::function<void()>& work);
+
+// What the image test does with a loaded picture before its first frame: the pixels staged in an
+// upload buffer and copied into the texture on the GPU, waited for.
+class Uploader {
+  public:
+    Uploader() {
+        const D3D12_COMMAND_QUEUE_DESC desc = {D3D12_COMMAND_LIST_TYPE_DIRECT, 0,
+                                               D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
+        if (FAILED(Device()->CreateCommandQueue(&desc, IID_PPV_ARGS(&m_queue))) ||
+            FAILED(Device()->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT,
+                                                    IID_PPV_ARGS(&m_allocator))) ||
+            FAILED(Device()->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, m_allocator.Get(), nullptr,
+                                               IID_PPV_ARGS(&m_list))) ||
+            FAILED(m_list->Close()) ||
+            FAILED(Device()->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&m_fence))))
+            std::abort();
+    }
+
+    // Seconds of the load and of the upload after it.
+    std::pair<double, double> LoadAndUpload(const std::string& file) {
+        const std::wstring wide(file.begin(), file.end());
+        ComPtr<ID3D12Resource> texture;
+        std::unique_ptr<uint8_t[]> pixels;
+        D3D12_SUBRESOURCE_DATA subresource{};
+        DXGI_FORMAT format;
+        const double load = Seconds([&] {
+            if (FAILED(DirectX::LoadTextureFromFile(Device(), wide.c_str(), &texture, pixels, subresource,
+                                                    &format)))
+                std::abort();
+        });
+        const double upload = Seconds([&] {
+            ComPtr<ID3D12Resource> staging;
+            const CD3DX12_HEAP_PROPERTIES heap(D3D12_HEAP_TYPE_UPLOAD);
+            const CD3DX12_RESOURCE_DESC desc =
+                CD3DX12_RESOURCE_DESC::Buffer(GetRequiredIntermediateSize(texture.Get(), 0, 1));
+            if (FAILED(Device()->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
+                                                         D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
+                                                         IID_PPV_ARGS(&staging))) ||
+                FAILED(m_allocator->Reset()) || FAILED(m_list->Reset(m_allocator.Get(), nullptr)))
+                std::abort();
+            UpdateSubresources(m_list.Get(), texture.Get(), staging.Get(), 0, 0, 1, &subresource);
+            m_list->Close();
+            ID3D12CommandList* lists[] = {m_list.Get()};
+            m_queue->ExecuteCommandLists(1, lists);
+            m_queue->Signal(m_fence.Get(), ++m_value);
+            while (m_fence->GetCompletedValue() < m_value) Sleep(0);
+        });
+        return {load, upload};
+    }
+
+  private:
+    ComPtr<ID3D12CommandQueue> m_queue;
+    ComPtr<ID3D12CommandAllocator> m_allocator;
+    ComPtr<ID3D12GraphicsCommandList> m_list;
+    ComPtr<ID3D12Fence> m_fence;
+    UINT64 m_value = 0;
+};
+
 double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -120,8 +190,8 @@ double Seconds(const std::function<void()>& work) {
 
 // Times the loader per iteration; the library alone runs alternately in the same loop, and the
 // counter is the ratio of the two totals.
-void BM_Load(benchmark::State& state, const char* extension, void (*alone)(const std::vector<uint8_t>&)) {
-    const std::string& file = Picture(extension);
+void BM_Load(benchmark::State& state, const char* name, void (*alone)(const std::vector<uint8_t>&)) {
+    const std::string& file = Picture(name);
     if (file.empty()) {
         state.SkipWithError("ImageMagick is needed to make the picture");
         return;
@@ -138,8 +208,41 @@ void BM_Load(benchmark::State& state, const char* extension, void (*alone)(const
     state.counters["ratio_to_library"] = loader / library;
     state.counters["library_ms"] = 1000 * library / double(state.iterations());
 }
+// The load and the upload that follows it in the image test, each against the library alone: what
+// a large picture's wait before its first frame goes to.
+void BM_LoadAndUpload(benchmark::State& state, const char* name, void (*alone)(const std::vector<uint8_t>&)) {
+    const std::string& file = Picture(name);
+    if (file.empty()) {
+        state.SkipWithError("ImageMagick is needed to make the picture");
+        return;
+    }
+    const std::vector<uint8_t> bytes = ReadAll(file);
+    Uploader uploader;
+    double load = 0, upload = 0, library = 0;
+    for (auto _ : state) {
+        const auto [loaded, uploaded] = uploader.LoadAndUpload(file);
+        load += loaded;
+        upload += uploaded;
+        state.PauseTiming();
+        library += Seconds([&] { alone(bytes); });
+        state.ResumeTiming();
+    }
+    state.counters["load_to_library"] = load / library;
+    state.counters["upload_to_library"] = upload / library;
+    state.counters["library_ms"] = 1000 * library / double(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_LoadAndUpload, png_4096_rgba, "png", &DecodePngAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_LoadAndUpload, jpeg_6000x4000, "photo", &DecodeJpegAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
 BENCHMARK_CAPTURE(BM_Load, png_4096_rgba, "png", &DecodePngAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(BM_Load, jpeg_4096, "jpg", &DecodeJpegAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Load, jpeg_6000x4000, "photo", &DecodeJpegAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");

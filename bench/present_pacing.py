@@ -14,6 +14,10 @@ the worker pauses). From the trace and /proc it reports a table:
   bench/present_pacing.py --config bench/pacing/reverb-g2-4320x2160-90.json --seconds 20
   bench/present_pacing.py --config bench/pacing/index-2880x1600-144.json --command "-present_test 0 0 2 0"
   bench/present_pacing.py --config bench/pacing/headset-2160x1200-90.json --test "triangle event" --repeat 3
+  bench/present_pacing.py --test image --picture ~/holiday.jpg        # the image test on a picture of yours
+
+The image tests show a generated 1024x1024 PNG (or --picture), a 6000x4000 JPEG photo, a 4096x4096 PNG
+and an 8000x1000 panorama; the large ones are made by ImageMagick once per run, when a test needs them.
 
 With --repeat N each test runs N times and every figure is the median of the N runs. With --load N a
 second table follows the first, from the same run: every test again with N busy processes (loops at
@@ -36,13 +40,33 @@ import zlib
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# The tests a configuration can name; {picture} is the image the image test shows.
+# The tests a configuration can name; {picture} is the image the image test shows, {photo} and the
+# others the generated pictures of LARGE_PICTURES.
 TESTS = {
     "triangle event": ["-present_test", "0", "0", "1", "0"],
     "triangle queued": ["-present_test", "0", "0", "2", "0"],
     "stripes": ["-vspattern"],
     "image": ["-image", "{picture}"],
+    "image photo": ["-image", "{photo}"],
+    "image png 4096": ["-image", "{png4096}"],
+    "image panorama": ["-image", "{panorama}"],
 }
+
+# Pictures larger than any eye, as people load them: a camera photo, a large render, a panorama. Made
+# from a small plasma blown up, which takes seconds where a full-size plasma takes minutes.
+LARGE_PICTURES = {
+    "photo": ("6000x4000", "1500x1000", "JPG:", "photo.jpg"),
+    "png4096": ("4096x4096", "1024x1024", "PNG32:", "render.png"),
+    "panorama": ("8000x1000", "2000x250", "JPG:", "panorama.jpg"),
+}
+
+
+def write_large_picture(folder, name):
+    size, seed_size, kind, file_name = LARGE_PICTURES[name]
+    path = os.path.join(folder, file_name)
+    subprocess.run(["/usr/bin/convert", "-seed", "7", "-size", seed_size, "plasma:fractal", "-blur", "0x1",
+                    "-resize", size + "!", "-quality", "90", kind + path], check=True)
+    return path
 
 
 def cpu_seconds(pid):
@@ -230,6 +254,7 @@ def main():
         if picture is None:
             picture = os.path.join(folder, "picture.png")
             write_picture(picture)
+        pictures = {}
         print(f"{options.seconds:.0f} s running, {options.pause_seconds:.0f} s blanked per test; "
               f"load average at start {os.getloadavg()[0]:.2f}")
         for load in [0] + ([options.load] if options.load else []):
@@ -247,6 +272,11 @@ def main():
                     tests = [(name, TESTS[name]) for name in names]
                 for name, args in tests:
                     args = [arg.replace("{picture}", picture) for arg in args]
+                    for large in LARGE_PICTURES:
+                        if any("{" + large + "}" in arg for arg in args):
+                            if large not in pictures:
+                                pictures[large] = write_large_picture(folder, large)
+                            args = [arg.replace("{" + large + "}", pictures[large]) for arg in args]
                     result = measure_repeated(options.repeat, load, options.tool, args, config, rate,
                                               options.seconds, options.pause_seconds)
                     if isinstance(result, str):

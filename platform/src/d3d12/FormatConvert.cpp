@@ -155,6 +155,8 @@ void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst
     const __m128i keep = _mm_set1_epi32(static_cast<int>(~mask));
     const __m128i take = _mm_set1_epi32(static_cast<int>(mask));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Every bit written: the target is not read (a full-screen draw would read it all from memory).
+    const bool whole = mask == 0xFFFFFFFFu;
     for (; i + 4 <= count; i += 4) {
         const __m128i first = convert(kBgr ? b : r);
         const __m128i third = convert(kBgr ? r : b);
@@ -162,7 +164,8 @@ void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst
         __m128i packed = _mm_or_si128(_mm_or_si128(first, _mm_slli_epi32(convert(g), 8)),
                                       _mm_or_si128(_mm_slli_epi32(third, 16), alpha));
         auto* target = reinterpret_cast<__m128i*>(out + i);
-        packed = _mm_or_si128(_mm_and_si128(_mm_loadu_si128(target), keep), _mm_and_si128(packed, take));
+        if (!whole)
+            packed = _mm_or_si128(_mm_and_si128(_mm_loadu_si128(target), keep), _mm_and_si128(packed, take));
         _mm_storeu_si128(target, packed);
     }
 #endif

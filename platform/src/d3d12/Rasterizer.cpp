@@ -11,6 +11,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace sw {
 namespace {
 
@@ -64,6 +68,21 @@ void Interpolate(const Rasterizer::Triangle& t, uint32_t k, double centerCol, do
                  const float* pixelW, uint32_t n, float* plane) {
     const auto base = static_cast<float>(t.a[k] + t.dx[k] * centerCol + t.dy[k] * centerRow);
     const float step = t.dx[k];
+#if defined(__SSE2__)
+    // Four pixels at a time, with the same multiplies and adds as one at a time.
+    const __m128 b = _mm_set1_ps(base);
+    const __m128 s = _mm_set1_ps(step);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 value = _mm_add_ps(b, _mm_mul_ps(s, _mm_loadu_ps(kPixelIndex.data() + i)));
+        if (t.perspective)
+            value = _mm_mul_ps(value, _mm_loadu_ps(pixelW + i));
+        _mm_storeu_ps(plane + i, value);
+    }
+    for (; i < n; ++i)
+        plane[i] = t.perspective ? (base + step * kPixelIndex[i]) * pixelW[i] : base + step * kPixelIndex[i];
+    return;
+#endif
     if (t.perspective) {
         for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * kPixelIndex[i]) * pixelW[i];
     } else {
@@ -533,7 +552,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
     const double centerRow = row + 0.5;
     const uint32_t ku = m_copyCoordinates * 4;
     const uint32_t kv = ku + 1;
-    if (m_texelCopy.UsesWholeTexture() && !t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
+    if (!t.perspective && t.dy[ku] == 0.0f && t.dx[kv] == 0.0f) {
         // u changes only along the row and v only down the column: with a zero slope the arithmetic
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same places.

@@ -3,7 +3,12 @@
 #include "d3d12/Formats.h"
 #include "d3d12/TexelAddressing.h"
 
+#include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sw {
 namespace {
@@ -11,9 +16,42 @@ namespace {
 constexpr uint32_t N = SW_PIXEL_BATCH;
 const uint8_t kZeroTexel[16] = {};
 
+// Whether every (x[i], y[i]) lies in a width x height texture.
+inline bool Inside(const int32_t* x, const int32_t* y, uint32_t count, uint32_t width, uint32_t height) {
+    uint32_t i = 0;
+    bool inside = true;
+#if defined(__SSE2__)
+    // Unsigned comparisons as signed ones with the top bit flipped: negative positions count as huge.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i w = _mm_set1_epi32(static_cast<int>(width ^ 0x80000000u));
+    const __m128i h = _mm_set1_epi32(static_cast<int>(height ^ 0x80000000u));
+    __m128i outside = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), flip);
+        const __m128i py = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)), flip);
+        outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(w, px) ^ _mm_set1_epi32(-1),
+                                                     _mm_cmpgt_epi32(h, py) ^ _mm_set1_epi32(-1)));
+    }
+    inside = _mm_movemask_epi8(outside) == 0;
+#endif
+    for (; i < count; ++i)
+        inside &= (static_cast<uint32_t>(x[i]) < width) & (static_cast<uint32_t>(y[i]) < height);
+    return inside;
+}
+
 // One tap per pixel at integer texel positions; border taps take the border colour.
 inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const float* borderColor,
                   const int32_t* x, const int32_t* y, uint32_t count, float* out) {
+    // Inside the texture every address mode gives the texel itself: no per-pixel mode, no border.
+    if (Inside(x, y, count, tex.width, tex.height)) {
+        const uint8_t* addresses[N];  // the first `count` are set
+        for (uint32_t i = 0; i < count; ++i) {
+            addresses[i] = tex.data + static_cast<size_t>(y[i]) * tex.rowPitch +
+                           static_cast<size_t>(x[i]) * tex.bytesPerTexel;
+        }
+        tex.load(addresses, count, out, N);
+        return;
+    }
     const uint8_t* addresses[N] = {};
     bool border[N];
     bool anyBorder = false;

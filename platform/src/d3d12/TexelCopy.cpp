@@ -2,6 +2,7 @@
 
 #include "d3d12/Formats.h"
 #include "d3d12/TexelAddressing.h"
+#include "d3d12/TexelGather.h"
 #include "d3d12/ThreadPool.h"
 
 #include <algorithm>
@@ -128,27 +129,13 @@ __attribute__((target("avx512f,avx2"))) void StreamRun4Avx512(const uint8_t* slo
 }
 #endif
 
-std::atomic<uint32_t> g_vectorBitsAllowed{512};
-
-// Widest vectors the gathers may use: what the processor has, within what tests allow.
-uint32_t VectorBits() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const uint32_t kProcessor = __builtin_cpu_supports("avx512f") ? 512
-                                       : __builtin_cpu_supports("avx2")  ? 256
-                                                                         : 0;
-    return std::min(kProcessor, g_vectorBitsAllowed.load(std::memory_order_relaxed));
-#else
-    return 0;
-#endif
-}
-
 // Streams a run of 4-byte texels into `dst` (see StreamRun4Avx2); false, having written nothing,
 // where the processor has no vector permutes or the pixels are not 4-byte aligned.
 bool StreamRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
     if (reinterpret_cast<uintptr_t>(dst) % 4 != 0)
         return false;
 #if defined(__x86_64__) || defined(__i386__)
-    switch (VectorBits()) {
+    switch (TexelVectorBits()) {
         case 512:
             StreamRun4Avx512(slots, width, columns, count, dst);
             return true;
@@ -168,7 +155,7 @@ bool StreamRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, ui
 // wide into dst[i].
 void GatherRun4(const uint8_t* slots, uint32_t width, const int32_t* columns, uint32_t count, uint32_t* dst) {
 #if defined(__x86_64__) || defined(__i386__)
-    switch (VectorBits()) {
+    switch (TexelVectorBits()) {
         case 512:
             return GatherRun4Avx512(slots, width, columns, count, dst);
         case 256:
@@ -193,7 +180,7 @@ constexpr uint32_t kWholeRowsPerTask = 16;
 }  // namespace
 
 void TexelCopy::LimitVectorWidth(uint32_t bits) {
-    g_vectorBitsAllowed.store(bits, std::memory_order_relaxed);
+    LimitTexelVectorBits(bits);
 }
 
 TexelCopy::RowCache::RowCache(const TexelCopy& copy) {
@@ -250,6 +237,14 @@ bool TexelCopy::Prepare(const BoundTexture& texture, const BoundSampler& sampler
         }
         m_useLut = true;
     }
+    // Tables that give every byte back unchanged only move bytes: texels are read from the texture
+    // itself, with no converted copy to make or to check.
+    m_movesBytes = m_useLut;
+    for (uint32_t j = 0; j < 4 && m_movesBytes; ++j) {
+        for (uint32_t v = 0; v < 256; ++v) m_movesBytes &= m_lut[j][v] == v;
+        m_move.sourceByte[j] = static_cast<uint8_t>(m_shift[j] / 8);
+    }
+    std::memcpy(&m_move.border, m_border, 4);
     return true;
 }
 
@@ -310,7 +305,7 @@ bool TexelCopy::SourceUnchanged(ThreadPool& pool) const {
 
 bool TexelCopy::ConvertWholeTexture(uint64_t pixels, ThreadPool& pool) {
     m_useWhole = false;
-    if (uint64_t{m_texture.width} * m_texture.height > pixels)
+    if (m_movesBytes || uint64_t{m_texture.width} * m_texture.height > pixels)
         return false;
     if (!WholeTextureMatches() || (!m_whole.confirmed && !SourceUnchanged(pool))) {
         m_whole.valid = false;
@@ -474,6 +469,10 @@ void TexelCopy::ColumnsAt(const float* u, uint32_t count, int32_t* columns) cons
 void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
     if (row < 0)
         return FillBorder(count, dst);
+    if (m_movesBytes)
+        return MoveRun(row, columns, count, dst);
+    if (!m_useWhole)
+        return ConvertRun(row, columns, count, dst);
     const uint8_t* slots = m_whole.slots.data() + size_t(row) * m_whole.rowBytes;
     if (m_targetBytes != 4)
         return Gather(slots, columns, count, dst);
@@ -487,6 +486,38 @@ void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, ui
         const uint32_t n = std::min(kStagingTexels, count - first);
         GatherRun4(slots, m_texture.width, columns + first, n, staging.data());
         std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
+    }
+}
+
+void TexelCopy::MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
+    const uint8_t* source = m_texture.data + size_t(row) * m_texture.rowPitch;
+    if (reinterpret_cast<uintptr_t>(dst) % 4 == 0) {
+        return GatherMovedTexels(source, m_texture.width, columns, count, m_move, count >= kStreamTexels,
+                                 reinterpret_cast<uint32_t*>(dst));
+    }
+    thread_local std::vector<uint32_t> staging(kStagingTexels);
+    for (uint32_t first = 0; first < count; first += kStagingTexels) {
+        const uint32_t n = std::min(kStagingTexels, count - first);
+        GatherMovedTexels(source, m_texture.width, columns + first, n, m_move, false, staging.data());
+        std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
+    }
+}
+
+void TexelCopy::ConvertRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
+    const uint8_t* source = m_texture.data + size_t(row) * m_texture.rowPitch;
+    const uint8_t* addresses[N];
+    for (uint32_t first = 0; first < count; first += N) {
+        const uint32_t n = std::min(N, count - first);
+        for (uint32_t i = 0; i < n; ++i) {
+            const int32_t column = columns[first + i];
+            addresses[i] = column < 0 ? kZeroTexel : source + size_t(column) * m_texture.bytesPerTexel;
+        }
+        uint8_t* out = dst + size_t{first} * m_targetBytes;
+        Convert(addresses, n, out);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (columns[first + i] < 0)
+                std::memcpy(out + size_t{i} * m_targetBytes, m_border, m_targetBytes);
+        }
     }
 }
 

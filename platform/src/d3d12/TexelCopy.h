@@ -7,6 +7,7 @@
 
 #include "d3d12/FormatConvert.h"
 #include "d3d12/ShaderBindings.h"
+#include "d3d12/TexelGather.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,6 @@ class TexelCopy {
     // texels than `pixels` (what the draw may cover); the result serves later draws of the same
     // texture, view, sampler and target format. True when the whole texture is there.
     bool ConvertWholeTexture(uint64_t pixels, ThreadPool& pool);
-    bool UsesWholeTexture() const { return m_useWhole; }
     // Something may have written the texture since it was converted: before the next use its texels
     // are compared with the ones converted (a picture shown frame after frame is converted once).
     void Forget() { m_whole.confirmed = false; }
@@ -54,9 +54,10 @@ class TexelCopy {
     // Writes `count` (at most SW_PIXEL_BATCH) consecutive target texels at `dst`, sampled at (u[i], v[i]).
     void WriteBatch(const float* u, const float* v, uint32_t count, uint8_t* dst, RowCache& cache) const;
 
-    // For runs whose v is the same at every pixel, with the whole texture converted: the texture row
-    // (-1: border) of coordinate v, the columns (-1: border) of coordinates u, and the run written
-    // from them.
+    // For runs whose v is the same at every pixel: the texture row (-1: border) of coordinate v, the
+    // columns (-1: border) of coordinates u, and the run written from them: from the whole texture
+    // converted, from the texture itself where the conversion only moves bytes, else converted texel
+    // by texel (a picture shown smaller than its size, whose texels outnumber its pixels).
     int32_t RowAt(float v) const;
     void ColumnsAt(const float* u, uint32_t count, int32_t* columns) const;
     // What ColumnsAt depends on besides the coordinates: equal keys, equal columns.
@@ -95,6 +96,9 @@ class TexelCopy {
     void FillBorder(uint32_t count, uint8_t* dst) const;
     // Copies target texels from `slots` (slot c + 1 for column c, slot 0 the border).
     void Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const;
+    // WriteRun's runs read from the texture: bytes moved (m_movesBytes), or each texel converted.
+    void MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
+    void ConvertRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
     BoundTexture m_texture;
     DXGI_FORMAT m_target = DXGI_FORMAT_UNKNOWN;
@@ -108,6 +112,9 @@ class TexelCopy {
     bool m_useLut = false;
     uint8_t m_lut[4][256] = {};
     uint32_t m_shift[4] = {};
+    // The tables change no byte: the conversion is m_move, done on the texture's own texels.
+    bool m_movesBytes = false;
+    ByteMove m_move = {};
     ConvertedTexture m_whole;
     bool m_useWhole = false;  // this draw reads m_whole
 };

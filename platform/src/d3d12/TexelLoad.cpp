@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sw {
 namespace {
 
@@ -65,6 +69,30 @@ void Unpack8888(const uint8_t* p, float* c) {
     const float third = channel(p[2]);
     Set(c, kBgr ? third : first, channel(p[1]), kBgr ? first : third, kOpaqueX ? 1.0f : Unorm8(p[3]));
 }
+// UNORM 8888 without sRGB: the channels of four texels at a time, divided as Unorm8's table was made
+// (the same correctly rounded division, so the same floats).
+template <bool kBgr, bool kOpaqueX>
+void Load8888(const uint8_t* const* texels, uint32_t count, float* rgba, uint32_t stride) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const auto channel = [&](__m128i packed, int shift) {
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(packed, shift), low)), scale);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i packed =
+            _mm_setr_epi32(static_cast<int>(Load32(texels[i])), static_cast<int>(Load32(texels[i + 1])),
+                           static_cast<int>(Load32(texels[i + 2])), static_cast<int>(Load32(texels[i + 3])));
+        _mm_storeu_ps(rgba + i, channel(packed, kBgr ? 16 : 0));
+        _mm_storeu_ps(rgba + stride + i, channel(packed, 8));
+        _mm_storeu_ps(rgba + 2 * stride + i, channel(packed, kBgr ? 0 : 16));
+        _mm_storeu_ps(rgba + 3 * stride + i, kOpaqueX ? _mm_set1_ps(1.0f) : channel(packed, 24));
+    }
+#endif
+    LoadTexels<Unpack8888<kBgr, false, kOpaqueX>>(texels + i, count - i, rgba + i, stride);
+}
+
 void UnpackRgba32f(const uint8_t* p, float* c) {
     Set(c, LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12));
 }
@@ -156,15 +184,15 @@ TexelLoadFn GetTexelLoad(DXGI_FORMAT format) {
         case DXGI_FORMAT_R10G10B10_XR_BIAS_A2_UNORM:
             return LoadTexels<UnpackXrBias>;
         case DXGI_FORMAT_R8G8B8A8_UNORM:
-            return LoadTexels<Unpack8888<false, false, false>>;
+            return Load8888<false, false>;
         case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
             return LoadTexels<Unpack8888<false, true, false>>;
         case DXGI_FORMAT_B8G8R8A8_UNORM:
-            return LoadTexels<Unpack8888<true, false, false>>;
+            return Load8888<true, false>;
         case DXGI_FORMAT_B8G8R8A8_UNORM_SRGB:
             return LoadTexels<Unpack8888<true, true, false>>;
         case DXGI_FORMAT_B8G8R8X8_UNORM:
-            return LoadTexels<Unpack8888<true, false, true>>;
+            return Load8888<true, true>;
         case DXGI_FORMAT_B8G8R8X8_UNORM_SRGB:
             return LoadTexels<Unpack8888<true, true, true>>;
         case DXGI_FORMAT_R8G8_UNORM:

@@ -2,12 +2,48 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace sw::wic {
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per byte shuffle (a 6000 x 4000 photo is 24 million of them); whole 16-byte loads only
+// where the row has them.
+template <int kB, int kG, int kR, int kStep, bool kHasAlpha>
+__attribute__((target("ssse3"))) UINT ToRgba8Shuffled(const BYTE* s, BYTE* d, UINT count) {
+    alignas(16) BYTE control[16];
+    for (int p = 0; p < 4; ++p) {
+        control[4 * p] = BYTE(p * kStep + kR);
+        control[4 * p + 1] = BYTE(p * kStep + kG);
+        control[4 * p + 2] = BYTE(p * kStep + kB);
+        control[4 * p + 3] = kHasAlpha ? BYTE(p * kStep + 3) : 0x80;
+    }
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(control));
+    const __m128i opaque = _mm_set1_epi32(kHasAlpha ? 0 : static_cast<int>(0xFF000000u));
+    UINT i = 0;
+    for (; size_t(i) * kStep + 16 <= size_t(count) * kStep; i += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * kStep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(i) * 4),
+                         _mm_or_si128(_mm_shuffle_epi8(in, shuffle), opaque));
+    }
+    return i;
+}
+#endif
+
 template <int kB, int kG, int kR, int kStep, bool kHasAlpha>
 void ToRgba8(const BYTE* s, BYTE* d, UINT count, const WICColor*, UINT) {
-    for (UINT i = 0; i < count; ++i, s += kStep, d += 4) {
+    UINT i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool kShuffles = __builtin_cpu_supports("ssse3");
+    if (kShuffles)
+        i = ToRgba8Shuffled<kB, kG, kR, kStep, kHasAlpha>(s, d, count);
+#endif
+    s += size_t(i) * kStep;
+    d += size_t(i) * 4;
+    for (; i < count; ++i, s += kStep, d += 4) {
         d[0] = s[kR], d[1] = s[kG], d[2] = s[kB];
         d[3] = kHasAlpha ? s[3] : 255;
     }

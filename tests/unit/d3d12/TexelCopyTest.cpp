@@ -1,7 +1,7 @@
 // The rasterizer's texel copy for image_ps (a plain point-sampled lookup) against running the pixel
 // program on every pixel: the same bytes in the target for every pair of formats, odd sizes, stretched
-// and shrunk pictures, every address mode with coordinates outside the picture, and tilted quads
-// with perspective.
+// and shrunk pictures (photos and panoramas with more texels than pixels), every address mode with
+// coordinates outside the picture, and tilted quads with perspective.
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -119,6 +119,23 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         {"rgba8 shrunk onto a wide bgra8", kRgba8, 700, 4, kBgra8, 1100, 6, kBorder, 0, 0, 1, 1, false},
         {"border on a wide bgra8", kRgba8, 40, 5, kBgra8, 1030, 6, kBorder, -0.6f, -0.3f, 1.7f, 1.4f, false},
         {"wrap on a wide bgra8", kRgba8, 40, 5, kBgra8, 1030, 6, kWrap, -2.6f, -1.3f, 3.7f, 2.4f, false},
+        // Pictures with more texels than the draw has pixels, read from the texture itself: a photo
+        // shown smaller across and down, a panorama shown smaller across and larger down, in formats
+        // whose conversion only moves bytes and in ones converted texel by texel.
+        {"photo onto bgra8", kRgba8, 1500, 90, kBgra8, 1100, 50, kBorder, 0, 0, 1, 1, false},
+        {"photo onto rgba8", kRgba8, 1500, 90, kRgba8, 1100, 50, kBorder, 0, 0, 1, 1, false},
+        {"panorama onto bgra8", kRgba8, 3000, 20, kBgra8, 1000, 47, kClamp, 0, 0, 1, 1, false},
+        {"srgb panorama onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 3000, 20, kBgra8, 1000, 47, kClamp, 0,
+         0, 1, 1, false},
+        {"bgrx8 photo onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 1500, 90, kBgra8, 1100, 50, kBorder, 0, 0, 1,
+         1, false},
+        {"rgba16 photo onto bgra8", DXGI_FORMAT_R16G16B16A16_UNORM, 900, 40, kBgra8, 300, 21, kBorder, 0, 0,
+         1, 1, false},
+        {"border round a photo", kRgba8, 2000, 30, kBgra8, 1030, 12, kBorder, -0.6f, -0.3f, 1.7f, 1.4f,
+         false},
+        {"wrap round a photo", kRgba8, 2000, 30, kBgra8, 1030, 12, kWrap, -2.6f, -1.3f, 3.7f, 2.4f, false},
+        {"srgb border round a photo", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 2000, 30, kBgra8, 1030, 12, kBorder,
+         -0.6f, -0.3f, 1.7f, 1.4f, false},
         {"bgra8 onto rgba8", kBgra8, 33, 17, kRgba8, 71, 45, kBorder, 0, 0, 1, 1, false},
         {"bgrx8 onto bgra8", DXGI_FORMAT_B8G8R8X8_UNORM, 19, 29, kBgra8, 57, 53, kBorder, 0, 0, 1, 1, false},
         {"rgba8 srgb onto bgra8", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 41, 13, kBgra8, 83, 39, kBorder, 0, 0, 1,

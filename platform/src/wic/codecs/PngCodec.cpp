@@ -100,10 +100,14 @@ void RgbToBgra8(const BYTE* raw, BYTE* out, const RowShape& s) {
         out[0] = raw[2], out[1] = raw[1], out[2] = raw[0], out[3] = clear ? 0 : 255;
     }
 }
+// Red and blue swapped in each 32-bit texel: word operations the compiler keeps in registers, a
+// quarter of the byte loads and stores.
 void SwapRgba8(const BYTE* raw, BYTE* out, const RowShape& s) {
     for (UINT x = 0; x < s.header.width; ++x, raw += 4, out += 4) {
-        const BYTE r = raw[0], g = raw[1], b = raw[2], a = raw[3];
-        out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+        uint32_t texel;
+        std::memcpy(&texel, raw, 4);
+        texel = (texel & 0xFF00FF00u) | (texel >> 16 & 0xFFu) | (texel & 0xFFu) << 16;
+        std::memcpy(out, &texel, 4);
     }
 }
 void GrayAlphaToBgra8(const BYTE* raw, BYTE* out, const RowShape& s) {
