@@ -23,9 +23,10 @@ namespace vrdtest {
 namespace {
 
 // Variables the tool, the platform and the simulated driver read: never inherited by a run.
-const char* const kControlledVariables[] = {
-    "DM_VENDOR_ID",   "ZVAPI_SIM_CONFIG", "ZVAPI_SIM_STATE",   "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",
-    "XDG_STATE_HOME", "ZVAPI_SIM_VIEW",   "ZVAPI_SIM_CAPTURE", "DISPLAY",         "WAYLAND_DISPLAY"};
+const char* const kControlledVariables[] = {"DM_VENDOR_ID",    "ZVAPI_SIM_CONFIG",  "ZVAPI_SIM_STATE",
+                                            "ZVAPI_SIM_TRACE", "D3D12_DEBUG_LOG",   "XDG_STATE_HOME",
+                                            "ZVAPI_SIM_VIEW",  "ZVAPI_SIM_CAPTURE", "DISPLAY",
+                                            "WAYLAND_DISPLAY", "VRDISPTEST_TIMING"};
 
 bool isControlled(const std::string& entry) {
     for (const char* name : kControlledVariables) {

@@ -1,7 +1,8 @@
-// zvsim: the simulated driver's companion. Reports on a trace, follows one live, and shows the EDID a
-// configuration gives a display.
+// zvsim: the simulated driver's companion. Reports on a trace or the tool's timing log (or both of one
+// run), follows a trace live, and shows the EDID a configuration gives a display.
 #include "tools/zvsim/EdidCommand.h"
 #include "tools/zvsim/Plot.h"
+#include "tools/zvsim/TimingReport.h"
 #include "tools/zvsim/TraceReport.h"
 #include "tools/zvsim/Watch.h"
 
@@ -14,45 +15,124 @@
 namespace {
 
 const char kUsage[] =
-    "usage: zvsim report <trace> [--json] [--plot <file.png>]\n"
+    "usage: zvsim report <trace | timing log> [<the other of the same run>] [--json] [--plot <file.png>]\n"
     "       zvsim watch <trace>\n"
     "       zvsim edid <configuration> [display]\n";
 
+// Either kind of file, told apart by its first line.
+struct ReadFile {
+    bool timing = false;
+    zvsim::TimingReport timingReport;
+    zvsim::Report traceReport;
+};
+
+bool Read(const std::string& path, ReadFile& read) {
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "zvsim: %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string line;
+    std::getline(file, line);
+    read.timing = zvsim::IsTimingLogHeader(line);
+    if (read.timing) {
+        zvsim::TimingLogReader reader;
+        do {
+            reader.AddLine(line);
+        } while (std::getline(file, line));
+        read.timingReport = reader.Result();
+    } else {
+        zvsim::TraceReader reader;
+        do {
+            reader.AddLine(line);
+        } while (std::getline(file, line));
+        read.traceReport = reader.Result();
+    }
+    return true;
+}
+
+std::vector<zvsim::PlotSeries> TimingSeries(const zvsim::TimingReport& report) {
+    return {{&report.renderCpuSeries, "render (CPU)", 120, 120, 120},
+            {&report.renderGpuSeries, "render (GPU)", 140, 60, 170},
+            {&report.presentToEventSeries, "present to event", 217, 89, 26},
+            {&report.intervalSeries, "frame interval", 26, 89, 204}};
+}
+
 int Report(const std::vector<std::string>& args) {
-    std::string trace, plot;
+    std::vector<std::string> files;
+    std::string plot;
     bool asJson = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             asJson = true;
         } else if (args[i] == "--plot" && i + 1 < args.size()) {
             plot = args[++i];
-        } else if (trace.empty() && args[i].rfind("--", 0) != 0) {
-            trace = args[i];
+        } else if (files.size() < 2 && args[i].rfind("--", 0) != 0) {
+            files.push_back(args[i]);
         } else {
             std::fputs(kUsage, stderr);
             return 2;
         }
     }
-    if (trace.empty()) {
+    if (files.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ifstream file(trace);
-    if (!file) {
-        std::fprintf(stderr, "zvsim: %s: %s\n", trace.c_str(), std::strerror(errno));
-        return 1;
+    ReadFile read[2];
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!Read(files[i], read[i]))
+            return 1;
     }
-    zvsim::TraceReader reader;
-    for (std::string line; std::getline(file, line);) reader.AddLine(line);
-    const zvsim::Report report = reader.Result();
+    const ReadFile* timing = nullptr;
+    const ReadFile* trace = nullptr;
+    for (size_t i = 0; i < files.size(); ++i) (read[i].timing ? timing : trace) = &read[i];
+    if (files.size() == 2 && (!timing || !trace)) {
+        std::fputs("zvsim: two files must be a timing log and a driver trace of one run\n", stderr);
+        return 2;
+    }
+
     if (asJson) {
-        std::printf("%s\n", zvsim::FormatJson(report).dump(2).c_str());
+        nlohmann::ordered_json out;
+        if (timing && trace) {
+            out["timing"] = zvsim::FormatTimingJson(timing->timingReport);
+            out["trace"] = zvsim::FormatJson(trace->traceReport);
+        } else {
+            out = timing ? zvsim::FormatTimingJson(timing->timingReport)
+                         : zvsim::FormatJson(trace->traceReport);
+        }
+        std::printf("%s\n", out.dump(2).c_str());
+    } else if (timing && trace) {
+        std::fputs(zvsim::FormatBothText(timing->timingReport, trace->traceReport).c_str(), stdout);
     } else {
-        std::fputs(zvsim::FormatText(report).c_str(), stdout);
+        std::fputs(timing ? zvsim::FormatTimingText(timing->timingReport).c_str()
+                          : zvsim::FormatText(trace->traceReport).c_str(),
+                   stdout);
     }
     if (!plot.empty()) {
         std::string problem;
-        if (!zvsim::WritePlot(report, plot, problem)) {
+        bool written = false;
+        if (timing) {
+            std::vector<zvsim::PlotSeries> series = TimingSeries(timing->timingReport);
+            std::vector<zvsim::Sample> traceLatencies, traceIntervals;
+            if (trace) {
+                // The trace's clock starts before the test: its first latch is the log's first event.
+                const zvsim::Report& traced = trace->traceReport;
+                const auto& events = timing->timingReport.presentToEventSeries;
+                const double shift = traced.latencies.empty() || events.empty()
+                                         ? 0
+                                         : traced.latencies.front().atSeconds - events.front().atSeconds;
+                for (const zvsim::Sample& s : traced.latencies)
+                    traceLatencies.push_back({s.atSeconds - shift, s.ms});
+                for (const zvsim::Sample& s : traced.intervals)
+                    traceIntervals.push_back({s.atSeconds - shift, s.ms});
+                series.insert(series.begin(), {{&traceLatencies, "trace: present to latch", 230, 170, 30},
+                                               {&traceIntervals, "trace: frame interval", 30, 170, 200}});
+            }
+            written = zvsim::WriteSeriesPlot(series, timing->timingReport.periodMs, plot, problem);
+        } else {
+            written = zvsim::WritePlot(trace->traceReport, plot, problem);
+        }
+        if (!written) {
             std::fprintf(stderr, "zvsim: %s\n", problem.c_str());
             return 1;
         }
