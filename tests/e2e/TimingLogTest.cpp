@@ -169,7 +169,8 @@ TEST(TimingLog, AgreesWithTheDriversTraceOfTheSameRun) {
     const json& trace = report["trace"];
     EXPECT_EQ(timing["frames"], frames.size());
     EXPECT_EQ(trace["presents"], presents.size());
-    EXPECT_EQ(timing["vblankPeriodMs"], trace["vblankPeriodMs"]);
+    // The log gives the period to the nanosecond.
+    EXPECT_NEAR(timing["vblankPeriodMs"].get<double>(), trace["vblankPeriodMs"].get<double>(), 1e-6);
     // Event to event is latch to latch: the medians agree to within the trace's own spread.
     const double spread =
         trace["frameIntervalMs"]["p95"].get<double>() - trace["frameIntervalMs"]["median"].get<double>();
