@@ -9,8 +9,8 @@
 #include "present/PresentTestState.h"
 #include "display/Zvapi.h"
 #include "present/FrameNotifier.h"
-#include "present/FrameTimingLog.h"
 #include "present/PresentTestContext.h"
+#include "present/FrameTimingLog.h"
 
 template <typename Renderer>
 class RenderWorker {
@@ -42,7 +42,8 @@ class RenderWorker {
         } else if (m_beforeFirstFrame != nullptr) {
             m_beforeFirstFrame(m_renderer, m_backgroundColor);
         }
-        if (initialized && m_timing.On())
+        // One test per process: the flag says whether this renderer failed.
+        if (m_timing.On() && !g_rendererFailed)
             m_timing.Start(m_context.display.displayId, m_context.modeDesc, m_queued, m_notify,
                            m_renderer.EnableGpuFrameTimer());
 
