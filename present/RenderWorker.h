@@ -33,9 +33,7 @@ class RenderWorker {
         if (m_notify && !notifier.Create())
             m_context.bQuit = true;
 
-        const bool initialized =
-            m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat);
-        if (!initialized) {
+        if (!m_renderer.Initialize(kSurfaceCount, m_context.sharedHandles, m_context.dxgiFormat)) {
             // Reported by the renderer; the test ends and tears down as after q.
             g_rendererFailed = true;
             m_context.bQuit = true;
