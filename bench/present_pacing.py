@@ -22,6 +22,9 @@ and an 8000x1000 panorama; the large ones are made by ImageMagick once per run, 
 With --repeat N each test runs N times and every figure is the median of the N runs. With --load N a
 second table follows the first, from the same run: every test again with N busy processes (loops at
 the script's own priority) beside it, started before the test and ended after it.
+With --timing-log each test runs with the tool's timing log (VRDISPTEST_TIMING) off and on, in turn,
+and both rows are printed; the "on" row adds the log's medians of render time on the processor and the
+GPU (compare the GPU's with render_bench's frame_ms for the same scene and size).
 
 A timing benchmark: the figures depend on what else the machine is doing.
 """
@@ -138,12 +141,28 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def measure(tool, args, config, rate, seconds, pause_seconds):
+def timing_log_medians(path, after_us):
+    """Median render time on the processor and the GPU (ms) of the frames a timing log has after
+    `after_us`."""
+    cpu, gpu = [], []
+    for entry in read_trace(path):
+        if "frame" in entry and entry.get("render_start_us", 0) >= after_us:
+            cpu.append((entry["render_end_us"] - entry["render_start_us"]) / 1000.0)
+            if entry.get("gpu_us") is not None:
+                gpu.append(entry["gpu_us"] / 1000.0)
+    return (statistics.median(cpu) if cpu else float("nan"), statistics.median(gpu) if gpu else float("nan"))
+
+
+def measure(tool, args, config, rate, seconds, pause_seconds, timing_log=False):
     """Runs one test; returns its figures, or an error text."""
     with tempfile.TemporaryDirectory() as folder:
         trace = os.path.join(folder, "trace.jsonl")
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("ZVAPI_", "DM_VENDOR", "D3D12_"))}
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("ZVAPI_", "DM_VENDOR", "D3D12_", "VRDISPTEST_"))}
         env.update(ZVAPI_SIM_STATE=os.path.join(folder, "state.json"), ZVAPI_SIM_TRACE=trace)
+        timing = os.path.join(folder, "timing.jsonl")
+        if timing_log:
+            env["VRDISPTEST_TIMING"] = timing
         if config is not None:
             env["ZVAPI_SIM_CONFIG"] = os.path.join(folder, "config.json")
             with open(env["ZVAPI_SIM_CONFIG"], "w") as config_file:
@@ -174,6 +193,8 @@ def measure(tool, args, config, rate, seconds, pause_seconds):
                 process.wait()
             errors.close()
         entries = read_trace(trace)
+        # The log's first second is left out, as the trace's is.
+        render_cpu, render_gpu = timing_log_medians(timing, 1e6) if timing_log else (float("nan"), float("nan"))
 
     # The running window ends where the blank key reached the driver.
     blanked = [e["t_us"] for e in entries if e.get("op") == "dmSetDisplayState" and e.get("state") == 3]
@@ -197,6 +218,8 @@ def measure(tool, args, config, rate, seconds, pause_seconds):
         "p99": percentile(latencies, 0.99) if latencies else float("nan"),
         "running": (cpu_run_end - cpu_start) / (run_end - run_start),
         "paused": (cpu_pause_end - cpu_pause_start) / (pause_end - pause_start),
+        "render_cpu": render_cpu,
+        "render_gpu": render_gpu,
     }
 
 
@@ -218,17 +241,19 @@ class BusyProcesses:
             process.wait()
 
 
-def measure_repeated(runs, load, *args):
-    """measure() `runs` times beside `load` busy processes: the median of each figure, or the first
-    error text."""
-    results = []
+def measure_repeated(runs, load, variants, *args):
+    """measure() `runs` times for each timing-log variant (off, on) beside `load` busy processes, the
+    variants in turn so both see the same machine load: per variant the median of each figure, or the
+    first error text."""
+    results = {variant: [] for variant in variants}
     for _ in range(max(1, runs)):
-        with BusyProcesses(load):
-            result = measure(*args)
-        if isinstance(result, str):
-            return result
-        results.append(result)
-    return {key: statistics.median(result[key] for result in results) for key in results[0]}
+        for variant in variants:
+            with BusyProcesses(load):
+                result = measure(*args, timing_log=variant)
+            if isinstance(result, str):
+                return result
+            results[variant].append(result)
+    return {variant: {key: statistics.median(r[key] for r in rs) for key in rs[0]} for variant, rs in results.items()}
 
 
 def main():
@@ -246,6 +271,8 @@ def main():
                         help="runs per test; the figures are the medians over them (default 1)")
     parser.add_argument("--load", type=int, default=0,
                         help="also measure every test with this many busy processes beside it (default 0: not)")
+    parser.add_argument("--timing-log", action="store_true",
+                        help="run each test with the tool's timing log off and on, in turn")
     options = parser.parse_args()
 
     configs = options.config or sorted(glob.glob(os.path.join(REPO, "bench/pacing/*.json")))
@@ -257,10 +284,12 @@ def main():
         pictures = {}
         print(f"{options.seconds:.0f} s running, {options.pause_seconds:.0f} s blanked per test; "
               f"load average at start {os.getloadavg()[0]:.2f}")
+        variants = [False, True] if options.timing_log else [False]
+        extra = " render cpu | render gpu |" if options.timing_log else ""
         for load in [0] + ([options.load] if options.load else []):
             print(f"\n{load} busy processes beside each test:\n" if options.load else "", end="")
-            print(f"| mode | test | shown | latency median | latency p99 | period | cpu running | cpu paused |")
-            print(f"|---|---|---|---|---|---|---|---|")
+            print(f"| mode | test | shown | latency median | latency p99 | period | cpu running | cpu paused |{extra}")
+            print(f"|---|---|---|---|---|---|---|---|" + "---|---|" * bool(options.timing_log))
             for path in configs:
                 with open(path) as config_file:
                     pacing = json.load(config_file)
@@ -277,14 +306,20 @@ def main():
                             if large not in pictures:
                                 pictures[large] = write_large_picture(folder, large)
                             args = [arg.replace("{" + large + "}", pictures[large]) for arg in args]
-                    result = measure_repeated(options.repeat, load, options.tool, args, config, rate,
-                                              options.seconds, options.pause_seconds)
-                    if isinstance(result, str):
-                        print(f"| {pacing['mode']} | {name} | {result} | | | | | |")
-                    else:
-                        print(f"| {pacing['mode']} | {name} | {100 * result['shown']:.1f}% | "
+                    results = measure_repeated(options.repeat, load, variants, options.tool, args, config, rate,
+                                               options.seconds, options.pause_seconds)
+                    if isinstance(results, str):
+                        print(f"| {pacing['mode']} | {name} | {results} | | | | | |")
+                        continue
+                    for variant, result in results.items():
+                        label = name + (" (log on)" if variant else " (log off)") * bool(options.timing_log)
+                        logged = ""
+                        if options.timing_log:
+                            logged = (f" {result['render_cpu']:.2f} ms | {result['render_gpu']:.2f} ms |"
+                                      if variant else " | |")
+                        print(f"| {pacing['mode']} | {label} | {100 * result['shown']:.1f}% | "
                               f"{result['median']:.2f} ms | {result['p99']:.2f} ms | {1000 / rate:.2f} ms | "
-                              f"{result['running']:.3f} s/s | {result['paused']:.3f} s/s |")
+                              f"{result['running']:.3f} s/s | {result['paused']:.3f} s/s |{logged}")
                     sys.stdout.flush()
         print(f"load average at end {os.getloadavg()[0]:.2f}")
 

@@ -11,6 +11,7 @@
 #include "present/ConsoleStop.h"
 #include "present/FrameNotifier.h"
 #include "present/PresentTestContext.h"
+#include "present/FrameTimingLog.h"
 
 template <typename Renderer>
 class RenderWorker {
@@ -42,30 +43,45 @@ class RenderWorker {
         } else if (m_beforeFirstFrame != nullptr) {
             m_beforeFirstFrame(m_renderer, m_backgroundColor);
         }
+        // One test per process: the flag says whether this renderer failed.
+        if (m_timing.On() && !g_rendererFailed)
+            m_timing.Start(m_context.display.displayId, m_context.modeDesc, m_queued, m_notify,
+                           m_renderer.EnableGpuFrameTimer());
 
         while (!m_context.bQuit) {
             // Paused: nothing is rendered or presented until the display is back. Rest meanwhile; the
             // wait ends as soon as the pause lifts, and often enough to see the quit flag.
             if (g_displayPaused) {
+                m_timing.SetPaused(true);
                 waitWhileDisplayPaused(kPausedRecheckMs);
                 continue;
             }
-            if (m_notify)
+            m_timing.SetPaused(false);
+            if (m_notify) {
                 notifier.WaitForTick();
+                m_timing.Mark(FrameTimingLog::kTickEnd);
+            }
+            m_timing.Mark(FrameTimingLog::kRenderStart);
             m_renderer.Render();
+            m_timing.Mark(FrameTimingLog::kRenderEnd);
             dumpFrameIfRequested();
-            present();
+            const ZvStatus presentStatus = present();
             if (m_notify)
                 notifier.AdvancePeriod();
-            if (WaitForSingleObject(m_waitEvent, kEventTimeoutMs) == WAIT_TIMEOUT) {
+            const bool eventTimedOut = WaitForSingleObject(m_waitEvent, kEventTimeoutMs) == WAIT_TIMEOUT;
+            m_timing.Mark(FrameTimingLog::kEventEnd);
+            if (eventTimedOut) {
                 fprintf(stderr, "%s: Timeout waiting for Present event.\n", m_names.worker);
             }
+            m_timing.EndFrame(m_renderer.GetPresentIndex(), presentStatus, eventTimedOut,
+                              m_renderer.LastGpuFrameMicroseconds());
             if (m_notify && usingPresentEvent)
                 notifier.ResetTick();
         }
 
         if (m_notify && !notifier.Destroy())
             m_context.bQuit = true;
+        m_timing.End();
     }
 
   private:
@@ -97,19 +113,22 @@ class RenderWorker {
         }
     }
 
-    void present() {
+    ZvStatus present() {
         // Queued presents hand the driver an open list to record into; it closes and executes it.
         if (m_queued)
             m_renderer.ResetCommandList();
         const uint32_t presentType = m_queued ? ZV_PRESENT_TYPE_QUEUED : ZV_PRESENT_TYPE_EVENT;
         const UINT presentIndex = m_renderer.GetPresentIndex();
+        m_timing.Mark(FrameTimingLog::kPresentStart);
         const ZvStatus status =
             dmPresentSurface(&m_context.display, m_context.surfaces[presentIndex], presentType,
                              m_renderer.GetCommandQueue().Get(), m_renderer.GetCommandList().Get());
+        m_timing.Mark(FrameTimingLog::kPresentEnd);
         if (status != ZV_OK) {
             fprintf(stderr, "%s: Failed to present surface [%d], with error=0x%x.\n", m_names.worker,
                     presentIndex, status);
         }
+        return status;
     }
 
     const PresentTestNames& m_names;
@@ -120,4 +139,6 @@ class RenderWorker {
     void (*const m_beforeFirstFrame)(Renderer&, uint32_t);
     const uint32_t m_backgroundColor;
     HANDLE m_waitEvent = nullptr;
+    // Off unless VRDISPTEST_TIMING is set.
+    FrameTimingLog m_timing;
 };

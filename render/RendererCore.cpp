@@ -181,6 +181,7 @@ D3D12_CPU_DESCRIPTOR_HANDLE RendererCore::BeginFrame() {
     CheckHResult(m_commandAllocator->Reset(), m_names.render, __LINE__);
     CheckHResult(m_commandList->Reset(m_commandAllocator.Get(), m_pipelineState.Get()), m_names.render,
                  __LINE__);
+    m_gpuTimer.Begin(m_commandList.Get());
 
     const CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHandle(
         ReturnedStruct(m_rtvHeap.Get(), &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart),
@@ -203,6 +204,7 @@ void RendererCore::TransitionFrameTarget(D3D12_RESOURCE_STATES before, D3D12_RES
 }
 
 void RendererCore::SubmitFrameAndWait() {
+    m_gpuTimer.End(m_commandList.Get());
     CheckHResult(m_commandList->Close(), m_names.render, __LINE__);
     ID3D12CommandList* ppCommandLists[] = {m_commandList.Get()};
     m_commandQueue->ExecuteCommandLists(1, ppCommandLists);
@@ -214,6 +216,7 @@ void RendererCore::SubmitFrameAndWait() {
     CheckHResult(m_fence->SetEventOnCompletion(fence, m_fenceEvent), m_names.render, __LINE__);
     WaitForSingleObject(m_fenceEvent, INFINITE);
     m_fenceValue.fetch_add(1);
+    m_gpuTimer.ReadBack();
 
     m_presentIndex = m_frameIndex;
     m_frameIndex = (m_frameIndex + 1) % m_renderTargetCount;

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+#include "render/GpuFrameTimer.h"
+
 // The qualified names a renderer prints in its failure lines.
 struct RendererNames {
     const char* constructor;             // "D3D12Renderer::D3D12Renderer"
@@ -40,6 +42,10 @@ class RendererCore {
     Microsoft::WRL::ComPtr<ID3D12CommandQueue> GetCommandQueue() const { return m_commandQueue; }
     Microsoft::WRL::ComPtr<ID3D12GraphicsCommandList> GetCommandList() const { return m_commandList; }
     UINT GetPresentIndex() const { return m_presentIndex; }
+    // Timestamps around every later frame's commands; false (and frames untimed) when the device has
+    // none. LastGpuFrameMicroseconds: the last frame's GPU time, negative when untimed.
+    bool EnableGpuFrameTimer() { return m_gpuTimer.Create(m_device.Get(), m_commandQueue.Get()); }
+    double LastGpuFrameMicroseconds() const { return m_gpuTimer.LastMicroseconds(); }
 
   protected:
     // Creates the device (feature level 12.0) on `adapter`; `names` must outlive the renderer.
@@ -104,4 +110,5 @@ class RendererCore {
     HANDLE m_fenceEvent = nullptr;
     // Set when the list went to the driver since the last frame: the GPU may still run it.
     bool m_listHandedOver = false;
+    GpuFrameTimer m_gpuTimer;
 };

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zvsim {
 namespace {
@@ -81,50 +84,82 @@ void DrawSeries(cairo_t* cr, const Axes& axes, const std::vector<Sample>& series
     cairo_fill(cr);
 }
 
-void Legend(cairo_t* cr, double x, const char* text, Colour colour) {
+void Legend(cairo_t* cr, double x, double y, const char* text, Colour colour) {
     SetColour(cr, colour);
-    cairo_rectangle(cr, x, 14, 12, 12);
+    cairo_rectangle(cr, x, y, 12, 12);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, x + 18, 25);
+    cairo_move_to(cr, x + 18, y + 11);
     cairo_show_text(cr, text);
+}
+
+// Legends left to right above the plot, in a second row when one is not wide enough.
+void DrawLegends(cairo_t* cr, const std::vector<std::pair<std::string, Colour>>& entries) {
+    std::vector<double> widths;
+    double total = 0;
+    for (const auto& [text, colour] : entries) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text.c_str(), &extents);
+        widths.push_back(18 + extents.x_advance + 24);
+        total += widths.back();
+    }
+    const bool twoRows = total > kWidth - kLeft - kRight;
+    double x = kLeft, y = twoRows ? 4 : 14;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (twoRows && x > kLeft && x + widths[i] > kWidth - kRight) {
+            x = kLeft;
+            y += 17;
+        }
+        Legend(cr, x, y, entries[i].first.c_str(), entries[i].second);
+        x += widths[i];
+    }
 }
 
 }  // namespace
 
 bool WritePlot(const Report& report, const std::string& path, std::string& problem) {
+    const std::vector<PlotSeries> series = {
+        {&report.latencies, "present-to-latch latency", kLatencyColour.r, kLatencyColour.g, kLatencyColour.b},
+        {&report.intervals, "frame interval", kIntervalColour.r, kIntervalColour.g, kIntervalColour.b}};
+    return WriteSeriesPlot(series, report.vblankPeriodMs, path, problem);
+}
+
+bool WriteSeriesPlot(const std::vector<PlotSeries>& series, std::optional<double> vblankPeriodMs,
+                     const std::string& path, std::string& problem) {
     double seconds = 1, ms = 1;
-    for (const auto* series : {&report.intervals, &report.latencies}) {
-        for (const Sample& sample : *series) {
+    for (const PlotSeries& one : series) {
+        for (const Sample& sample : *one.samples) {
             seconds = std::max(seconds, sample.atSeconds);
             ms = std::max(ms, sample.ms);
         }
     }
     // Outliers above four periods are drawn at the top edge, so the usual frames stay readable.
-    if (report.vblankPeriodMs)
-        ms = std::min(ms, 4 * *report.vblankPeriodMs);
+    if (vblankPeriodMs)
+        ms = std::min(ms, 4 * *vblankPeriodMs);
     Axes axes{seconds, ms * 1.1};
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     DrawAxes(cr, axes);
-    DrawSeries(cr, axes, report.latencies, kLatencyColour);
-    DrawSeries(cr, axes, report.intervals, kIntervalColour);
-    Legend(cr, kLeft, "frame interval", kIntervalColour);
-    Legend(cr, kLeft + 150, "present-to-latch latency", kLatencyColour);
-    if (report.vblankPeriodMs) {
+    // Drawn in order, so the last series is on top; legends left to right in the opposite order.
+    std::vector<std::pair<std::string, Colour>> legends;
+    for (auto one = series.rbegin(); one != series.rend(); ++one)
+        legends.push_back({one->legend, Colour{one->r, one->g, one->b}});
+    for (const PlotSeries& one : series) DrawSeries(cr, axes, *one.samples, Colour{one.r, one.g, one.b});
+    if (vblankPeriodMs) {
         const double dashes[] = {6, 4};
         cairo_set_dash(cr, dashes, 2, 0);
         SetColour(cr, kPeriodColour);
-        const double y = std::round(axes.Y(*report.vblankPeriodMs)) + 0.5;  // one whole row of pixels
+        const double y = std::round(axes.Y(*vblankPeriodMs)) + 0.5;  // one whole row of pixels
         cairo_move_to(cr, kLeft, y);
         cairo_line_to(cr, kWidth - kRight, y);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
         char text[64];
-        std::snprintf(text, sizeof text, "vblank period %.2f ms", *report.vblankPeriodMs);
-        Legend(cr, kLeft + 360, text, kPeriodColour);
+        std::snprintf(text, sizeof text, "vblank period %.2f ms", *vblankPeriodMs);
+        legends.push_back({text, kPeriodColour});
     }
+    DrawLegends(cr, legends);
     cairo_destroy(cr);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);

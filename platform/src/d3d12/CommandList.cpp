@@ -417,14 +417,60 @@ void CommandList::ClearUnorderedAccessViewFloat(D3D12_GPU_DESCRIPTOR_HANDLE, D3D
 void CommandList::DiscardResource(ID3D12Resource*, const D3D12_DISCARD_REGION*) {
     Unimplemented("DiscardResource");
 }
-void CommandList::BeginQuery(ID3D12QueryHeap*, D3D12_QUERY_TYPE, UINT) {
+void CommandList::BeginQuery(ID3D12QueryHeap*, D3D12_QUERY_TYPE type, UINT) {
+    if (!Recording("BeginQuery"))
+        return;
+    if (type == D3D12_QUERY_TYPE_TIMESTAMP)
+        return Invalid("BeginQuery", "timestamp queries have no begin; only EndQuery takes one");
     Unimplemented("BeginQuery");
 }
-void CommandList::EndQuery(ID3D12QueryHeap*, D3D12_QUERY_TYPE, UINT) {
-    Unimplemented("EndQuery");
+
+QueryHeap* CommandList::CheckQueries(const char* method, ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type,
+                                     UINT start, UINT count) {
+    QueryHeap* ours = heap ? QueryHeap::FromInterface(heap) : nullptr;
+    D3D12_QUERY_HEAP_TYPE needed{};
+    if (!HeapTypeForQuery(type, &needed)) {
+        Unimplemented(method);
+        return nullptr;
+    }
+    if (!ours) {
+        Invalid(method, "no query heap given");
+        return nullptr;
+    }
+    if (ours->Type() != needed) {
+        Invalid(method, "the query type does not match the query heap's type");
+        return nullptr;
+    }
+    if (start >= ours->Count() || count > ours->Count() - start) {
+        Invalid(method, "the queries lie outside the query heap");
+        return nullptr;
+    }
+    return ours;
 }
-void CommandList::ResolveQueryData(ID3D12QueryHeap*, D3D12_QUERY_TYPE, UINT, UINT, ID3D12Resource*, UINT64) {
-    Unimplemented("ResolveQueryData");
+
+void CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT index) {
+    if (!Recording("EndQuery"))
+        return;
+    if (QueryHeap* ours = CheckQueries("EndQuery", heap, type, index, 1))
+        Record(cmd::EndQuery{ours, index});
+}
+
+void CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT start, UINT count,
+                                   ID3D12Resource* dst, UINT64 alignedDstOffset) {
+    if (!Recording("ResolveQueryData"))
+        return;
+    QueryHeap* ours = CheckQueries("ResolveQueryData", heap, type, start, count);
+    if (!ours)
+        return;
+    Resource* buffer = Resource::FromInterface(dst);
+    if (!buffer || !buffer->IsBuffer())
+        return Invalid("ResolveQueryData", "the destination must be a buffer");
+    if (alignedDstOffset % 8 != 0)
+        return Invalid("ResolveQueryData", "the destination offset must be a multiple of 8");
+    const uint64_t width = buffer->Desc().Width;
+    if (alignedDstOffset > width || (width - alignedDstOffset) / 8 < count)
+        return Invalid("ResolveQueryData", "the destination buffer is too small for the queries");
+    Record(cmd::ResolveQuery{ours, start, count, buffer, alignedDstOffset});
 }
 void CommandList::SetPredication(ID3D12Resource*, UINT64, D3D12_PREDICATION_OP) {
     Unimplemented("SetPredication");

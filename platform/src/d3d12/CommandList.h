@@ -107,6 +107,10 @@ class CommandList final : public DeviceChild<ID3D12GraphicsCommandList, ID3D12Co
     bool ReadRenderTargetView(const char* method, D3D12_CPU_DESCRIPTOR_HANDLE handle, RenderTargetView* view);
     bool ReadCopyLocation(const D3D12_TEXTURE_COPY_LOCATION& location, CopyLocation* out);
     void Unimplemented(const char* method);
+    // The heap when `type` is a query type the heap holds and [start, start + count) lies in it; else
+    // null and the recording marked invalid.
+    QueryHeap* CheckQueries(const char* method, ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT start,
+                            UINT count);
 
     const D3D12_COMMAND_LIST_TYPE m_type;
     bool m_open = false;

@@ -2,9 +2,8 @@
 
 #include "d3d12/CommandList.h"
 #include "d3d12/Executor.h"
+#include "d3d12/QueryHeap.h"
 #include "d3d12/Validation.h"
-
-#include <chrono>
 
 namespace sw {
 
@@ -134,15 +133,15 @@ HRESULT CommandQueue::Wait(ID3D12Fence* fence, UINT64 value) {
 HRESULT CommandQueue::GetTimestampFrequency(UINT64* frequency) {
     if (!frequency)
         return E_INVALIDARG;
-    *frequency = 1000000000;  // timestamps count nanoseconds
+    *frequency = kGpuTimestampFrequency;
     return S_OK;
 }
 
 HRESULT CommandQueue::GetClockCalibration(UINT64* gpuTimestamp, UINT64* cpuTimestamp) {
     if (!gpuTimestamp || !cpuTimestamp)
         return E_INVALIDARG;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    *gpuTimestamp = static_cast<UINT64>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    // Both clocks are the same monotonic clock, read back to back.
+    *gpuTimestamp = GpuTimestampNow();
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     *cpuTimestamp = static_cast<UINT64>(counter.QuadPart);

@@ -4,6 +4,7 @@
 
 #include "d3d12/DescriptorHeap.h"
 #include "d3d12/PipelineState.h"
+#include "d3d12/QueryHeap.h"
 #include "d3d12/Resource.h"
 #include "d3d12/RootSignature.h"
 
@@ -102,6 +103,19 @@ struct CopyResource {
     Ref<Resource> dst;
     Ref<Resource> src;
 };
+// A timestamp written when the queue reaches it.
+struct EndQuery {
+    Ref<QueryHeap> heap;
+    uint32_t index;
+};
+// Queries [start, start + count) copied as 64-bit values into a buffer in COPY_DEST.
+struct ResolveQuery {
+    Ref<QueryHeap> heap;
+    uint32_t start;
+    uint32_t count;
+    Ref<Resource> dst;
+    uint64_t offset;
+};
 // Back to the state a freshly reset list starts from.
 struct ClearState {
     Ref<PipelineState> state;
@@ -112,7 +126,7 @@ using Command =
     std::variant<cmd::SetPipelineState, cmd::SetRootSignature, cmd::SetViewports, cmd::SetScissors,
                  cmd::SetTopology, cmd::SetVertexBuffers, cmd::SetRenderTargets, cmd::SetDescriptorHeaps,
                  cmd::SetRootTable, cmd::ClearRenderTarget, cmd::Draw, cmd::Barrier, cmd::CopyBuffer,
-                 cmd::CopyTexture, cmd::CopyResource, cmd::ClearState>;
+                 cmd::CopyTexture, cmd::CopyResource, cmd::EndQuery, cmd::ResolveQuery, cmd::ClearState>;
 
 // What one recording of a command list produced. The allocator owns it; a queue holds it while it
 // executes.

@@ -7,6 +7,7 @@
 #include "d3d12/DeviceRegistry.h"
 #include "d3d12/Fence.h"
 #include "d3d12/PipelineState.h"
+#include "d3d12/QueryHeap.h"
 #include "d3d12/Resource.h"
 #include "d3d12/RootSignature.h"
 #include "d3d12/Validation.h"
@@ -294,11 +295,20 @@ HRESULT Device::Evict(UINT, ID3D12Pageable* const*) {
     return RemovedCheck();
 }
 
-HRESULT Device::CreateQueryHeap(const D3D12_QUERY_HEAP_DESC*, REFIID, void** heap) {
+HRESULT Device::CreateQueryHeap(const D3D12_QUERY_HEAP_DESC* desc, REFIID riid, void** heap) {
     if (heap)
         *heap = nullptr;
-    SW_UNIMPLEMENTED("ID3D12Device::CreateQueryHeap");
-    return E_NOTIMPL;
+    if (FAILED(RemovedCheck()))
+        return RemovedCheck();
+    if (!desc || desc->Count == 0) {
+        SW_VALIDATION_ERROR("CreateQueryHeap: a query heap needs at least one query");
+        return E_INVALIDARG;
+    }
+    if (desc->Type != D3D12_QUERY_HEAP_TYPE_TIMESTAMP) {
+        SW_UNIMPLEMENTED("ID3D12Device::CreateQueryHeap (only timestamp heaps)");
+        return E_NOTIMPL;
+    }
+    return Deliver(new (std::nothrow) QueryHeap(this, *desc), riid, heap);
 }
 
 HRESULT Device::SetStablePowerState(BOOL) {

@@ -49,6 +49,8 @@ class Executor {
     void Run(const cmd::CopyBuffer& c);
     void Run(const cmd::CopyTexture& c);
     void Run(const cmd::CopyResource& c);
+    void Run(const cmd::EndQuery& c);
+    void Run(const cmd::ResolveQuery& c);
     void Run(const cmd::ClearState& c);
 
     // Records that a command needs `needed` on a subresource; a validation error when it is not there.
