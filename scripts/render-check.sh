@@ -32,8 +32,9 @@ VK_ICD_FILENAMES="$icd" VKD3D_CONFIG=virtual_heaps VK_INSTANCE_LAYERS=VK_LAYER_K
   VKD3D_DEBUG=err VKD3D_SHADER_DEBUG=err WINEDEBUG=-all,err+all \
   scripts/wine-run.sh --time-limit 900 "$prefix" "$windows/render-check-bin/render-check.exe" \
   "$(windows_path "$theirs")" "$(windows_path "$pictures")" >"$log" 2>&1 </dev/null || status=$?
-# The program's own summary is its one expected line.
-messages="$(grep -v -E '^render check: [0-9]+ frames written\r?$' "$log" || true)"
+# The program's own summary is its one expected line; Wine's X11 driver may add one as the last
+# process using the display ends.
+messages="$(grep -v -E '^render check: [0-9]+ frames written\r?$|^X connection to :[0-9]+ broken' "$log" || true)"
 if [ "$status" -ne 0 ] || [ -n "$messages" ]; then
   echo "render-check: the Windows side failed (exit status $status); its output:" >&2
   cat "$log" >&2
