@@ -30,16 +30,21 @@ run: build-tool
 test: build
 	ctest --preset $(PRESET)
 
-# The Windows build, cross-compiled with MinGW-w64: build/windows/bin/vrdisptest.exe and zvapi64.dll.
+# The Windows build, cross-compiled with MinGW-w64: build/windows/bin/vrdisptest.exe, and the
+# simulated driver (only for testing) apart from it in build/windows/simulated-driver/zvapi64.dll.
 # Its packages (MinGW-w64, Wine, Xvfb) come from their own install script.
 windows:
 	@bash scripts/install-windows-deps.sh
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
 
-# The console cases under Wine, against the same expected output as the Linux end-to-end tests.
-windows-check: windows
-	@bash scripts/check-windows.sh build/windows
+# The console cases under Wine, against the same expected output as the Linux end-to-end tests, and
+# the render check: the renderers on Wine's Direct3D 12 against the software GPU (Linux build's
+# render-compare).
+windows-check: windows deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target render-compare
+	@bash scripts/check-windows.sh build/windows build/default
 
 # The committed .clang-format over every C++ source: `format` rewrites, `format-check` only reports.
 format:

@@ -1,11 +1,13 @@
-# The Windows build: the tool (app/, display/, present/, render/, shaders/) and the simulated driver as
-# zvapi64.dll. The Linux stand-ins (platform/) and the tests are never built here. Two hosts:
+# The Windows build: the tool (app/, display/, present/, render/, shaders/), the simulated driver as
+# zvapi64.dll and the render check's Windows side. The Linux stand-ins (platform/) and the other tests
+# are never built here. Two hosts:
 #   - Windows with MSVC and the Windows SDK; DirectX-Headers (d3dx12.h, dxguids) and nlohmann-json come
 #     from a package manager's CMake packages (for example vcpkg's directx-headers and nlohmann-json).
 #   - Linux with MinGW-w64 (cmake/mingw-w64-x86_64.cmake, preset "windows"); the same two come from
 #     Debian's directx-headers-dev and nlohmann-json3-dev, and Wine runs the build's shader compiler.
 
-# The executable and the driver DLL share one folder, where the tool loads the DLL from.
+# The executable in bin/. The simulated driver's DLL goes to a folder of its own (below): the tool
+# loads zvapi64.dll from its own folder first, so bin/ copied to a headset machine runs the real driver.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
@@ -53,16 +55,27 @@ endif()
 
 add_subdirectory(shaders)
 
-file(GLOB VRD_TOOL_SOURCES CONFIGURE_DEPENDS app/*.cpp display/*.cpp present/*.cpp render/*.cpp)
+# The renderers, compiled once for the tool and the render check (an object library: linking it
+# links its objects in).
+file(GLOB VRD_RENDER_SOURCES CONFIGURE_DEPENDS render/*.cpp)
+file(GLOB VRD_TOOL_SOURCES CONFIGURE_DEPENDS app/*.cpp display/*.cpp present/*.cpp)
 if(MINGW)
   # What MinGW-w64's runtime and import libraries lack and the Windows SDK's have.
-  list(APPEND VRD_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/compat/mingw/DirectXGuids.cpp ${CMAKE_SOURCE_DIR}/compat/mingw/GetsS.cpp)
+  list(APPEND VRD_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/compat/mingw/DirectXGuids.cpp)
+  list(APPEND VRD_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/compat/mingw/GetsS.cpp)
 endif()
+add_library(vrd_renderers OBJECT ${VRD_RENDER_SOURCES})
+target_include_directories(vrd_renderers PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(vrd_renderers PUBLIC shaders vrd_windows_headers)
 add_executable(vrdisptest ${VRD_TOOL_SOURCES})
 target_include_directories(vrdisptest PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(vrdisptest PRIVATE shaders vrd_windows_headers
+target_link_libraries(vrdisptest PRIVATE vrd_renderers shaders vrd_windows_headers
   d3d12 dxgi d3d11 windowscodecs ole32 shlwapi uuid dxguid)
 
 add_subdirectory(sim)
-# The tool finds the driver next to itself at run time; build it whenever the tool is built.
+# Only for testing: the Wine checks copy it next to a copy of the exe. Built whenever the tool is built.
+set_target_properties(zvapi64 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/simulated-driver)
 add_dependencies(vrdisptest zvapi64)
+
+# The render check's Windows side (tests/render-check): the tool's renderers on the system's Direct3D 12.
+add_subdirectory(tests/render-check)

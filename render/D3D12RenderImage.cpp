@@ -177,7 +177,7 @@ void D3D12RenderImage::UploadPicture(DecodedPicture& picture, ComPtr<ID3D12Resou
                                                    IID_PPV_ARGS(uploadBuffer.ReleaseAndGetAddressOf())),
                  functionName, __LINE__);
 
-    // The copy promotes the texture from COMMON to COPY_DEST, where the barrier then starts.
+    // The texture was created in COPY_DEST, where the barrier then starts.
     UpdateSubresources(m_commandList.Get(), picture.texture.Get(), uploadBuffer.Get(), 0, 0, 1,
                        &picture.textureDataBird);
     const CD3DX12_RESOURCE_BARRIER toShader = CD3DX12_RESOURCE_BARRIER::Transition(

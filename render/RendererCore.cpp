@@ -29,12 +29,22 @@ void RendererCore::OpenSharedTargets(UINT count, const HANDLE* handles) {
     // exist; refused like too many, before any handle is touched.
     if (count < 2 || count > kMaxRenderTargets)
         CheckHResult(E_INVALIDARG, m_names.openRenderTargets, __LINE__);
+    if (m_handedInCount != 0 && m_handedInCount != count)
+        CheckHResult(E_INVALIDARG, m_names.openRenderTargets, __LINE__);
     for (UINT i = 0; i < count; ++i) {
         // The handles stay the caller's: opening gives the renderer its own reference to the surface.
-        CheckHResult(m_device->OpenSharedHandle(handles[i], IID_PPV_ARGS(&m_renderTargets[i])),
-                     m_names.openRenderTargets, __LINE__);
+        if (m_handedInCount != 0)
+            m_renderTargets[i] = m_handedInTargets[i];
+        else
+            CheckHResult(m_device->OpenSharedHandle(handles[i], IID_PPV_ARGS(&m_renderTargets[i])),
+                         m_names.openRenderTargets, __LINE__);
         m_renderTargetCount = i + 1;
     }
+}
+
+void RendererCore::HandInRenderTargets(UINT count, ID3D12Resource* const* targets) {
+    m_handedInCount = count;
+    for (UINT i = 0; i < count && i < kMaxRenderTargets; ++i) m_handedInTargets[i] = targets[i];
 }
 
 void RendererCore::CreateRtvHeap() {

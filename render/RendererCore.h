@@ -32,6 +32,10 @@ class RendererCore {
     // Opens `count` (2 to 4) shared surfaces as render targets of `format`, with one RTV each. The
     // image renderer adds its shader-resource heap in a version of its own.
     void OpenRenderTargets(UINT count, const HANDLE* handles, DXGI_FORMAT format);
+    // For a caller that created its own targets on GetDevice() (each in the PRESENT state, with
+    // render-target use allowed): the next Initialize takes these instead of opening its handles,
+    // which may then be null. `count` must be the count Initialize is given.
+    void HandInRenderTargets(UINT count, ID3D12Resource* const* targets);
     // Reopens the closed command list on the allocator, for the driver's present to record into. The
     // driver closes and executes it on the queue, so the next frame first waits for that work.
     void ResetCommandList();
@@ -54,7 +58,7 @@ class RendererCore {
     ~RendererCore();
 
     // OpenRenderTargets, in order: open the handles (2 to 4 of them, else E_INVALIDARG before any is
-    // opened), create one RTV descriptor per target, write the views.
+    // opened) or take the handed-in targets, create one RTV descriptor per target, write the views.
     void OpenSharedTargets(UINT count, const HANDLE* handles);
     void CreateRtvHeap();
     void CreateRenderTargetViews(DXGI_FORMAT format);
@@ -96,6 +100,9 @@ class RendererCore {
     DXGI_FORMAT m_renderTargetFormat = DXGI_FORMAT_UNKNOWN;
     Microsoft::WRL::ComPtr<ID3D12DescriptorHeap> m_rtvHeap;
     Microsoft::WRL::ComPtr<ID3D12Resource> m_renderTargets[kMaxRenderTargets];
+    // Set by HandInRenderTargets; empty for the tool, which opens the driver's surfaces.
+    Microsoft::WRL::ComPtr<ID3D12Resource> m_handedInTargets[kMaxRenderTargets];
+    UINT m_handedInCount = 0;
     D3D12_VIEWPORT m_viewport = {};
     D3D12_RECT m_scissorRect = {};
     Microsoft::WRL::ComPtr<ID3D12RootSignature> m_rootSignature;

@@ -27,7 +27,9 @@ HRESULT CreateTexture(ID3D12Device* device, const TexturePlan& plan, D3D12_RESOU
     const CD3DX12_RESOURCE_DESC desc = CD3DX12_RESOURCE_DESC::Tex2D(
         plan.format, plan.targetWidth, plan.targetHeight, 1, mipLevels, 1, 0, resourceFlags);
     const CD3DX12_HEAP_PROPERTIES heap(D3D12_HEAP_TYPE_DEFAULT);
-    return device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON,
+    // Created ready for its upload: a Direct3D 12 without implicit promotion from COMMON (Wine's) would
+    // otherwise copy into the texture in the wrong layout.
+    return device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST,
                                            nullptr, IID_PPV_ARGS(texture));
 }
 

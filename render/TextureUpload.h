@@ -1,5 +1,5 @@
-// Step three of a load: the texture itself, a committed 2D resource on a default heap in the COMMON
-// state (the first copy into it promotes it to COPY_DEST), and its debug name.
+// Step three of a load: the texture itself, a committed 2D resource on a default heap in the COPY_DEST
+// state, ready for its upload, and its debug name.
 #pragma once
 
 #include "render/TextureDecode.h"

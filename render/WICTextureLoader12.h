@@ -1,6 +1,6 @@
 // Loads an image file into a Direct3D 12 texture through the Windows Imaging Component: the public
 // WIC texture loader for Direct3D 12, with one addition, the DXGI format it chose. The texture is
-// created on a default heap in the COMMON state with one subresource; the decoded pixels come back
+// created on a default heap in the COPY_DEST state with one subresource; the decoded pixels come back
 // for the caller to upload.
 #pragma once
 

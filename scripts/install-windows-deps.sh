@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the Windows cross build and its Wine checks need; does nothing when all
-# are present. Kept apart from install-deps.sh so `make run` and `make test` never pay for them.
+# Installs the Debian packages the Windows cross build and its Wine checks need, and fetches the render
+# check's lavapipe; does nothing when all are present. Kept apart from install-deps.sh so `make run`
+# and `make test` never pay for them.
 set -euo pipefail
 packages=(
   cmake ninja-build ccache
@@ -17,15 +18,21 @@ packages=(
   libxrandr2 libxrender1 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
   # Runs the console cases (scripts/console-cases.py).
   python3
+  # The render check: Wine's Direct3D 12 runs on Vulkan, here Mesa's software driver (lavapipe), whose
+  # newer build scripts/fetch-lavapipe.sh fetches on top of this one's libraries; and the validation
+  # layer, on during the check.
+  libvulkan1 mesa-vulkan-drivers vulkan-validationlayers
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+bash "$(dirname "$0")/fetch-lavapipe.sh"
