@@ -93,8 +93,9 @@ TEST_P(ImageUnloadable, EndsByItselfAfterGivingEverythingBack) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.out, testing::Not(testing::HasSubstr(kFinished)));
     // The menu may or may not have been printed before the worker gave up.
-    EXPECT_THAT(result.out, testing::AnyOf(testing::EndsWith(setUpLines(kBanner, kWidth, kHeight) + c.outputAfter),
-                                           testing::EndsWith(kMenu + c.outputAfter)));
+    EXPECT_THAT(result.out,
+                testing::AnyOf(testing::EndsWith(setUpLines(kBanner, kWidth, kHeight) + c.outputAfter),
+                               testing::EndsWith(kMenu + c.outputAfter)));
     const std::vector<json> entries = traceEntries(sim);
     EXPECT_THAT(operations(entries), testing::Contains("dmReleaseDisplay"));
     ASSERT_FALSE(entries.empty());
@@ -102,13 +103,13 @@ TEST_P(ImageUnloadable, EndsByItselfAfterGivingEverythingBack) {
               json({{"surfaces", 0}, {"registrations", 0}, {"displays", 0}, {"notifiers", 0}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2E, ImageUnloadable,
-    testing::Values(UnloadableCase{"DirectModeAlreadyOn", true, ""},
-                    UnloadableCase{"RunnerSwitchedDirectModeOn", false,
-                                   std::string(">>DerudiZivu Enable/Disable<<\n") + kVendorLine +
-                                       "ZOROVO DerudiZivu VR DISABLED successfully.\n"}),
-    [](const testing::TestParamInfo<UnloadableCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(E2E, ImageUnloadable,
+                         testing::Values(UnloadableCase{"DirectModeAlreadyOn", true, ""},
+                                         UnloadableCase{"RunnerSwitchedDirectModeOn", false,
+                                                        std::string(">>DerudiZivu Enable/Disable<<\n") +
+                                                            kVendorLine +
+                                                            "ZOROVO DerudiZivu VR DISABLED successfully.\n"}),
+                         [](const testing::TestParamInfo<UnloadableCase>& info) { return info.param.name; });
 
 struct Shape {
     const char* name;

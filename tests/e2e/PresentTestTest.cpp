@@ -207,9 +207,9 @@ struct PauseStep {
 
 struct PauseCase {
     const char* name;
-    json events;      // the driver's scripted events
-    PauseStep pause;  // pauses the worker
-    PauseStep resume; // resumes it, whatever paused it
+    json events;       // the driver's scripted events
+    PauseStep pause;   // pauses the worker
+    PauseStep resume;  // resumes it, whatever paused it
 };
 
 void PrintTo(const PauseCase& c, std::ostream* os) {
@@ -294,17 +294,19 @@ TEST_P(PresentPause, StopsAtThePauseAndGoesOnAtTheResume) {
     EXPECT_LE(presentsWhilePaused, 1) << "at most the frame in flight when the pause began";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2E, PresentPause,
-    testing::Values(PauseCase{"UnblankAfterOff", json::array(), {"2", ""}, {"4", ""}},
-                    PauseCase{"OnAfterBlank", json::array(), {"3", ""}, {"1", ""}},
-                    PauseCase{"OnAfterUnplug", json::array({scriptedEvent("unplug", "afterPresents", 3)}),
-                              {"", "unplug"}, {"1", ""}},
-                    PauseCase{"Reconnection",
-                              json::array({scriptedEvent("unplug", "afterPresents", 3),
-                                           scriptedEvent("plug", "afterMs", 1500)}),
-                              {"", "unplug"}, {"", "plug"}}),
-    [](const testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(E2E, PresentPause,
+                         testing::Values(PauseCase{"UnblankAfterOff", json::array(), {"2", ""}, {"4", ""}},
+                                         PauseCase{"OnAfterBlank", json::array(), {"3", ""}, {"1", ""}},
+                                         PauseCase{"OnAfterUnplug",
+                                                   json::array({scriptedEvent("unplug", "afterPresents", 3)}),
+                                                   {"", "unplug"},
+                                                   {"1", ""}},
+                                         PauseCase{"Reconnection",
+                                                   json::array({scriptedEvent("unplug", "afterPresents", 3),
+                                                                scriptedEvent("plug", "afterMs", 1500)}),
+                                                   {"", "unplug"},
+                                                   {"", "plug"}}),
+                         [](const testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 TEST(PresentTest, EndOfInputEndsTheTestLikeQ) {
     SimFiles sim;

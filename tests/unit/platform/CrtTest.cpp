@@ -81,13 +81,13 @@ TEST(GetsSDeathTest, TooLongLineWithoutHandlerEndsTheProcess) {
 
 INSTANTIATE_TEST_SUITE_P(
     Crt, GetsS,
-    testing::Values(LineCase{"LinesWithoutNewline", "abc\n\nlast", 8, {"abc", "", "last", std::nullopt}},
-                    LineCase{"EndOfFileAtOnce", "", 8, {std::nullopt}},
-                    LineCase{"ExactFit", "abcdefg\nabcdefgh\nnext\n", 8, {"abcdefg", std::nullopt, "next"}, 1},
-                    LineCase{
-                        "TooLongLineIsDiscardedWhole", "0123456789abcdef\nok\n", 4, {std::nullopt, "ok"}, 1},
-                    LineCase{"CrLfEndsALine", "a\r\nb\rc\n", 8, {"a", "b\rc"}},
-                    LineCase{"BlankAfterKeyIsKept", " out.bmp\n", 128, {" out.bmp"}}),
+    testing::Values(
+        LineCase{"LinesWithoutNewline", "abc\n\nlast", 8, {"abc", "", "last", std::nullopt}},
+        LineCase{"EndOfFileAtOnce", "", 8, {std::nullopt}},
+        LineCase{"ExactFit", "abcdefg\nabcdefgh\nnext\n", 8, {"abcdefg", std::nullopt, "next"}, 1},
+        LineCase{"TooLongLineIsDiscardedWhole", "0123456789abcdef\nok\n", 4, {std::nullopt, "ok"}, 1},
+        LineCase{"CrLfEndsALine", "a\r\nb\rc\n", 8, {"a", "b\rc"}},
+        LineCase{"BlankAfterKeyIsKept", " out.bmp\n", 128, {" out.bmp"}}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(StringCopy, ChecksTheDestination) {
