@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +56,11 @@ class FileDescriptor {
 
 }  // namespace
 
+ByteBlock::~ByteBlock() {
+    if (m_mapped)
+        ::munmap(m_mapped, m_size);
+}
+
 std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
     auto block = std::make_shared<ByteBlock>();
     block->m_data = data;
@@ -90,27 +95,17 @@ HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>*
     if (!S_ISREG(info.st_mode))
         return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
 
-    // Read, not mapped: a file that shrinks while a decoder works through a mapping of it ends the
-    // process with SIGBUS. The bytes read are the picture as it was; a file that shrinks while it is
-    // being read fails the load.
-    std::vector<BYTE> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    auto mapped = std::make_shared<ByteBlock>();
+    if (info.st_size > 0) {
+        const size_t size = static_cast<size_t>(info.st_size);
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
+        if (view == MAP_FAILED)
+            return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
+        mapped->m_mapped = view;
+        mapped->m_data = static_cast<const BYTE*>(view);
+        mapped->m_size = size;
     }
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return FromErrno(errno, *name);
-        if (count == 0)
-            return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-        filled += static_cast<size_t>(count);
-    }
-    *block = ByteBlock::Own(std::move(bytes));
+    *block = std::move(mapped);
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
-// The encoded bytes a decoder reads: a file read whole into memory, or memory the caller lends
+// The encoded bytes a decoder reads: a file mapped into memory (pages are read only as a decoder
+// touches them, so memory follows what is decoded, not the file's size), or memory the caller lends
 // (IWICStream::InitializeFromMemory). Decoders share it, so it outlives every frame made from it.
 #pragma once
 
@@ -13,6 +14,7 @@ class ByteBlock {
   public:
     static std::shared_ptr<const ByteBlock> Borrow(const BYTE* data, size_t size);
     static std::shared_ptr<const ByteBlock> Own(std::vector<BYTE> bytes);
+    ~ByteBlock();
 
     const BYTE* Data() const { return m_data; }
     size_t Size() const { return m_size; }
@@ -21,12 +23,14 @@ class ByteBlock {
     const BYTE* m_data = nullptr;
     size_t m_size = 0;
     std::vector<BYTE> m_owned;
+    void* m_mapped = nullptr;  // a file mapping of m_size bytes, unmapped with the block
+
+    friend HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block);
 };
 
-// Reads a whole file. Errors are the ones CreateFile would give: a missing file, a missing folder,
+// Maps a whole file. Errors are the ones CreateFile would give: a missing file, a missing folder,
 // a folder or anything else that is not a regular file (a FIFO, a device: access denied, as for a
-// device path on Windows), a name the locale cannot encode, or a file that shrinks while it is read
-// (ERROR_HANDLE_EOF).
+// device path on Windows), or a name the locale cannot encode.
 HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>* block);
 
 }  // namespace sw::wic
