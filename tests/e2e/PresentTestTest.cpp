@@ -291,7 +291,10 @@ TEST_P(PresentPause, StopsAtThePauseAndGoesOnAtTheResume) {
     for (long i = pausedAt; i < resumedAt; ++i) {
         presentsWhilePaused += entries[i].value("op", "") == "dmPresentSurface" ? 1 : 0;
     }
-    EXPECT_LE(presentsWhilePaused, 1) << "at most the frame in flight when the pause began";
+    // A key raises the flag before its trace line; an event's line is written before the driver's
+    // callback thread raises it, so one more frame may slip through meanwhile.
+    const int slipped = c.pause.key.empty() ? 2 : 1;
+    EXPECT_LE(presentsWhilePaused, slipped) << "at most the frame in flight when the pause began";
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, PresentPause,
