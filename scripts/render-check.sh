@@ -34,7 +34,8 @@ VK_ICD_FILENAMES="$icd" VKD3D_CONFIG=virtual_heaps VK_INSTANCE_LAYERS=VK_LAYER_K
   "$(windows_path "$theirs")" "$(windows_path "$pictures")" >"$log" 2>&1 </dev/null || status=$?
 # The program's own summary is its one expected line; Wine's X11 driver may add one as the last
 # process using the display ends.
-messages="$(grep -v -E '^render check: [0-9]+ frames written\r?$|^X connection to :[0-9]+ broken' "$log" || true)"
+# Wine's console writes "\r\n": the carriage returns go first (grep's patterns have no escape for them).
+messages="$(tr -d '\r' <"$log" | grep -v -E '^render check: [0-9]+ frames written$|^X connection to :[0-9]+ broken' || true)"
 if [ "$status" -ne 0 ] || [ -n "$messages" ]; then
   echo "render-check: the Windows side failed (exit status $status); its output:" >&2
   cat "$log" >&2
