@@ -39,12 +39,11 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& probl
     // A write the C runtime refused (a full disk) is named by its own reason, not the encoder's (an
     // I/O error, or the bad state that error left the encoder in).
     std::string reason;
-    if (error && std::ferror(file.get()) && errno != 0)
+    const bool writeRefused = error ? std::ferror(file.get()) && errno != 0 : std::fflush(file.get()) != 0;
+    if (writeRefused)
         reason = std::strerror(errno);
     else if (error)
         reason = spng_strerror(error);
-    else if (std::fflush(file.get()) != 0)
-        reason = std::strerror(errno);
     if (std::fclose(file.release()) != 0 && reason.empty())
         reason = std::strerror(errno);
     if (reason.empty())

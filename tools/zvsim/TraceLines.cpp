@@ -74,7 +74,9 @@ bool ReadTrace(const std::string& path, TraceReader& reader, std::string& proble
         switch (lines.Read(line)) {
             case TraceLines::Next::Line:
                 if (!reader.AddLine(line, &why)) {
-                    problem = path + ": line " + std::to_string(lines.LineNumber()) + ": " + why;
+                    problem = path;
+                    problem += ": line " + std::to_string(lines.LineNumber());
+                    problem += ": " + why;
                     return false;
                 }
                 continue;

@@ -8,6 +8,7 @@
 #include "tools/zvsim/Watch.h"
 
 #include <cstdio>
+#include <exception>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,10 +182,7 @@ int Report(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
     if (args.size() >= 2 && args[0] == "report") {
         return Report({args.begin() + 1, args.end()});
     }
@@ -196,4 +194,18 @@ int main(int argc, char** argv) {
     }
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever the input, one line and a failure status, never an abort.
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zvsim: %s\n", e.what());
+    } catch (...) {
+        std::fputs("zvsim: unexpected failure\n", stderr);
+    }
+    return 1;
 }
