@@ -118,23 +118,11 @@ TimingReport TimingLogReader::Result() const {
 
 namespace {
 
-std::string SpreadLine(const char* name, const Spread& spread) {
-    char line[200];
-    if (!spread.count) {
-        std::snprintf(line, sizeof line, "%-17s none\n", name);
-    } else {
-        std::snprintf(line, sizeof line, "%-17s median %.2f ms, p95 %.2f, p99 %.2f, max %.2f (%zu)\n", name,
-                      spread.median, spread.p95, spread.p99, spread.max, spread.count);
-    }
-    return line;
-}
+// The text report's label column.
+constexpr int kLabelWidth = 17;
 
-json SpreadObject(const Spread& spread) {
-    return {{"count", spread.count},
-            {"median", spread.median},
-            {"p95", spread.p95},
-            {"p99", spread.p99},
-            {"max", spread.max}};
+std::string SpreadLine(const char* name, const Spread& spread) {
+    return SpreadText(name, kLabelWidth, spread);
 }
 
 }  // namespace
@@ -170,12 +158,12 @@ nlohmann::ordered_json FormatTimingJson(const TimingReport& report) {
     out["complete"] = report.complete;
     out["frames"] = report.frames;
     out["present"] = report.present;
-    out["renderCpuMs"] = SpreadObject(report.renderCpu);
+    out["renderCpuMs"] = SpreadJson(report.renderCpu);
     out["renderGpuMs"] =
-        report.gpuTimed || report.renderGpu.count ? SpreadObject(report.renderGpu) : json(nullptr);
-    out["presentCallMs"] = SpreadObject(report.presentCall);
-    out["presentToEventMs"] = SpreadObject(report.presentToEvent);
-    out["frameIntervalMs"] = SpreadObject(report.frameInterval);
+        report.gpuTimed || report.renderGpu.count ? SpreadJson(report.renderGpu) : json(nullptr);
+    out["presentCallMs"] = SpreadJson(report.presentCall);
+    out["presentToEventMs"] = SpreadJson(report.presentToEvent);
+    out["frameIntervalMs"] = SpreadJson(report.frameInterval);
     out["vblankPeriodMs"] = report.periodMs ? json(*report.periodMs) : json(nullptr);
     out["intervalsOver1_5Periods"] = report.lateIntervals;
     out["presentToEventOver1_5Periods"] = report.latePresentToEvent;

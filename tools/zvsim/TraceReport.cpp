@@ -303,15 +303,13 @@ Report TraceReader::Result() const {
     return report;
 }
 
-namespace {
-
-std::string SpreadText(const char* name, const Spread& spread) {
+std::string SpreadText(const char* name, int width, const Spread& spread) {
     char line[200];
     if (!spread.count) {
-        std::snprintf(line, sizeof line, "%-15s none\n", name);
+        std::snprintf(line, sizeof line, "%-*s none\n", width, name);
     } else {
-        std::snprintf(line, sizeof line, "%-15s median %.2f ms, p95 %.2f, p99 %.2f, max %.2f (%zu)\n", name,
-                      spread.median, spread.p95, spread.p99, spread.max, spread.count);
+        std::snprintf(line, sizeof line, "%-*s median %.2f ms, p95 %.2f, p99 %.2f, max %.2f (%zu)\n", width,
+                      name, spread.median, spread.p95, spread.p99, spread.max, spread.count);
     }
     return line;
 }
@@ -324,9 +322,8 @@ json SpreadJson(const Spread& spread) {
             {"max", spread.max}};
 }
 
-}  // namespace
-
 std::string FormatText(const Report& report) {
+    constexpr int kLabelWidth = 15;
     std::string text;
     char line[200];
     auto optional = [](const std::optional<uint64_t>& value) {
@@ -337,8 +334,8 @@ std::string FormatText(const Report& report) {
     text += "repeated        " + optional(report.repeated) + "\n";
     text += "dropped         " + std::to_string(report.dropped) + "\n";
     text += "presents        " + std::to_string(report.presents) + "\n";
-    text += SpreadText("frame interval", report.frameInterval);
-    text += SpreadText("latency", report.latency);
+    text += SpreadText("frame interval", kLabelWidth, report.frameInterval);
+    text += SpreadText("latency", kLabelWidth, report.latency);
     if (report.vblankPeriodMs) {
         std::snprintf(line, sizeof line, "vblank period   %.3f ms\n", *report.vblankPeriodMs);
         text += line;

@@ -20,6 +20,9 @@ struct Spread {
 };
 // Nearest-rank percentiles of `values` (any order); all zero when empty.
 Spread SpreadOf(std::vector<double> values);
+// One report line: `name` left-aligned in `width` columns, then the spread (or "none").
+std::string SpreadText(const char* name, int width, const Spread& spread);
+nlohmann::json SpreadJson(const Spread& spread);
 
 // One point of a series over time: seconds since the trace began, milliseconds.
 struct Sample {
