@@ -66,7 +66,7 @@ HRESULT BitmapDecoder::GetFrameCount(UINT* count) {
     if (!count)
         return E_INVALIDARG;
     std::lock_guard lock(m_mutex);
-    return m_container->FrameCount(count);
+    return AfterReading(*m_bytes, m_container->FrameCount(count));
 }
 
 HRESULT BitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
@@ -77,16 +77,16 @@ HRESULT BitmapDecoder::GetFrame(UINT index, IWICBitmapFrameDecode** frame) {
     {
         std::lock_guard lock(m_mutex);
         UINT count = 0;
-        HRESULT hr = m_container->FrameCount(&count);
+        HRESULT hr = AfterReading(*m_bytes, m_container->FrameCount(&count));
         if (FAILED(hr))
             return hr;
         if (index >= count)
             return WINCODEC_ERR_FRAMEMISSING;
-        hr = m_container->OpenFrame(index, &source);
+        hr = AfterReading(*m_bytes, m_container->OpenFrame(index, &source));
         if (FAILED(hr))
             return hr;
     }
-    *frame = new (std::nothrow) FrameDecode(std::move(source));
+    *frame = new (std::nothrow) FrameDecode(std::move(source), m_bytes);
     return *frame ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -1,6 +1,7 @@
 // IWICBitmapDecoder over an opened ContainerSource: container format, frame count, frames.
 #pragma once
 
+#include "wic/ByteBlock.h"
 #include "wic/ContainerSource.h"
 #include "com/ComObject.h"
 
@@ -13,7 +14,8 @@ namespace sw::wic {
 
 class BitmapDecoder final : public ComObject<IWICBitmapDecoder, IUnknown> {
   public:
-    explicit BitmapDecoder(std::unique_ptr<ContainerSource> container) : m_container(std::move(container)) {}
+    BitmapDecoder(std::unique_ptr<ContainerSource> container, std::shared_ptr<const ByteBlock> bytes)
+        : m_container(std::move(container)), m_bytes(std::move(bytes)) {}
 
     HRESULT STDMETHODCALLTYPE QueryCapability(IStream* stream, DWORD* capability) override;
     HRESULT STDMETHODCALLTYPE Initialize(IStream* stream, WICDecodeOptions options) override;
@@ -30,6 +32,7 @@ class BitmapDecoder final : public ComObject<IWICBitmapDecoder, IUnknown> {
 
   private:
     std::unique_ptr<ContainerSource> m_container;
+    std::shared_ptr<const ByteBlock> m_bytes;  // what the container reads, to tell a shortened file
     std::mutex m_mutex;
 };
 

@@ -1,5 +1,6 @@
 #include "wic/ByteBlock.h"
 
+#include "wic/MappingGuard.h"
 #include "win32/WideString.h"
 
 #include <wincodec.h>
@@ -57,8 +58,10 @@ class FileDescriptor {
 }  // namespace
 
 ByteBlock::~ByteBlock() {
-    if (m_mapped)
+    if (m_mapped) {
+        UnguardMapping(m_mapped);
         ::munmap(m_mapped, m_size);
+    }
 }
 
 std::shared_ptr<const ByteBlock> ByteBlock::Borrow(const BYTE* data, size_t size) {
@@ -101,6 +104,10 @@ HRESULT ReadWholeFile(const wchar_t* fileName, std::shared_ptr<const ByteBlock>*
         void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
         if (view == MAP_FAILED)
             return errno == ENOMEM ? E_OUTOFMEMORY : FromErrno(errno, *name);
+        if (!GuardMapping(view, size, &mapped->m_cut)) {
+            ::munmap(view, size);
+            return E_OUTOFMEMORY;
+        }
         mapped->m_mapped = view;
         mapped->m_data = static_cast<const BYTE*>(view);
         mapped->m_size = size;

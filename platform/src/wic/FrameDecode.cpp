@@ -60,7 +60,7 @@ HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSiz
     std::lock_guard lock(m_mutex);
     const WICRect& r = request.rect;
     if (r.X == 0 && UINT(r.Width) == info.width)
-        return m_source->ReadRows(r.Y, r.Height, request.buffer, request.stride);
+        return AfterReading(*m_bytes, m_source->ReadRows(r.Y, r.Height, request.buffer, request.stride));
 
     // Part of each row: decode whole rows in batches and cut the wanted pixels out.
     const UINT rowBytes = m_source->RowBytes();
@@ -73,7 +73,7 @@ HRESULT FrameDecode::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSiz
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        hr = m_source->ReadRows(r.Y + done, rows, m_scratch.data(), rowBytes);
+        hr = AfterReading(*m_bytes, m_source->ReadRows(r.Y + done, rows, m_scratch.data(), rowBytes));
         if (FAILED(hr))
             return hr;
         for (UINT i = 0; i < rows; ++i) {

@@ -1,6 +1,7 @@
 // IWICBitmapFrameDecode over a codec's FrameSource. Calls are serialised: a frame keeps decoder state.
 #pragma once
 
+#include "wic/ByteBlock.h"
 #include "wic/FrameSource.h"
 #include "com/ComObject.h"
 
@@ -13,7 +14,8 @@ namespace sw::wic {
 
 class FrameDecode final : public ComObject<IWICBitmapFrameDecode, IWICBitmapSource, IUnknown> {
   public:
-    explicit FrameDecode(std::unique_ptr<FrameSource> source) : m_source(std::move(source)) {}
+    FrameDecode(std::unique_ptr<FrameSource> source, std::shared_ptr<const ByteBlock> bytes)
+        : m_source(std::move(source)), m_bytes(std::move(bytes)) {}
 
     // IWICBitmapSource
     HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
@@ -30,6 +32,7 @@ class FrameDecode final : public ComObject<IWICBitmapFrameDecode, IWICBitmapSour
 
   private:
     std::unique_ptr<FrameSource> m_source;
+    std::shared_ptr<const ByteBlock> m_bytes;
     std::mutex m_mutex;
     std::vector<BYTE> m_scratch;
 };

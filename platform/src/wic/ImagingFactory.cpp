@@ -34,10 +34,10 @@ HRESULT MakeNew(Out** out) {
 
 HRESULT DecoderOver(std::shared_ptr<const ByteBlock> bytes, IWICBitmapDecoder** decoder) {
     std::unique_ptr<ContainerSource> container;
-    HRESULT hr = OpenContainer(std::move(bytes), &container);
+    HRESULT hr = AfterReading(*bytes, OpenContainer(bytes, &container));
     if (FAILED(hr))
         return hr;
-    *decoder = new (std::nothrow) BitmapDecoder(std::move(container));
+    *decoder = new (std::nothrow) BitmapDecoder(std::move(container), std::move(bytes));
     return *decoder ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -39,6 +39,8 @@ HRESULT WicStream::Read(void* data, ULONG size, ULONG* read) {
     const uint64_t left = m_position < m_bytes->Size() ? m_bytes->Size() - m_position : 0;
     const ULONG n = static_cast<ULONG>(std::min<uint64_t>(size, left));
     std::memcpy(data, m_bytes->Data() + m_position, n);
+    if (m_bytes->Cut())
+        return WINCODEC_ERR_STREAMREAD;
     m_position += n;
     if (read)
         *read = n;

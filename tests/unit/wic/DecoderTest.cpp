@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "unit/wic/ImageFiles.h"
 #include "unit/wic/WicTestSupport.h"
@@ -369,3 +370,34 @@ TEST(StreamTest, DecoderFromMemoryMatchesTheFile) {
 }
 
 }  // namespace
+
+// A picture file cut short while it is open (mapped): reads past its new end fail with the read
+// error instead of ending the process with a bus error.
+TEST(ShortenedFileTest, ReadsPastTheNewEndFail) {
+    BmpFileDescription bmp;
+    bmp.width = 512, bmp.height = 512;
+    bmp.pixels.assign(size_t(512) * 512 * 3, 0x5A);
+    const std::string file = Temp("shortened.bmp");
+    wictest::WriteBytes(file, MakeBmp(bmp));
+
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ASSERT_EQ(wictest::OpenFrame(file, &frame), S_OK);
+    ComPtr<IWICStream> stream;
+    ASSERT_EQ(Factory()->CreateStream(&stream), S_OK);
+    const std::wstring wideName(file.begin(), file.end());
+    ASSERT_EQ(stream->InitializeFromFilename(wideName.c_str(), GENERIC_READ), S_OK);
+
+    ASSERT_EQ(truncate(file.c_str(), 100), 0);
+    std::vector<uint8_t> pixels(size_t(512) * 512 * 3);
+    EXPECT_EQ(frame->CopyPixels(nullptr, 512 * 3, UINT(pixels.size()), pixels.data()),
+              WINCODEC_ERR_STREAMREAD);
+    LARGE_INTEGER middle;
+    middle.QuadPart = 400000;
+    ASSERT_EQ(stream->Seek(middle, STREAM_SEEK_SET, nullptr), S_OK);
+    ULONG read = 0;
+    EXPECT_EQ(stream->Read(pixels.data(), 4096, &read), WINCODEC_ERR_STREAMREAD);
+
+    // A file opened after it was cut is just a short file.
+    Decoded decoded;
+    EXPECT_NE(wictest::DecodeFile(file, &decoded), S_OK);
+}
