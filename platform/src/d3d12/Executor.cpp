@@ -9,6 +9,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
 
 namespace sw {
 namespace {
@@ -58,10 +59,19 @@ void Executor::Execute(const std::vector<std::shared_ptr<CommandStream>>& lists)
     m_rasterizer.ForgetConvertedTextures();
     for (const auto& stream : lists) {
         m_state = GraphicsState{};
-        for (const Command& command : stream->commands) {
-            if (m_pendingClear && !KeepsClearPending(command))
+        const std::vector<Command>& commands = stream->commands;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (m_pendingClear && !KeepsClearPending(commands[i]))
                 ResolveClear();
-            std::visit([this](const auto& c) { Run(c); }, command);
+            std::visit(
+                [&](const auto& c) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(c)>, cmd::Draw>) {
+                        i += RunDraws(commands, i) - 1;
+                    } else {
+                        Run(c);
+                    }
+                },
+                commands[i]);
         }
         ResolveClear();
     }
@@ -234,21 +244,42 @@ bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bin
     return true;
 }
 
-void Executor::Run(const cmd::Draw& c) {
+size_t Executor::RunDraws(const std::vector<Command>& commands, size_t first) {
+    cmd::Draw joined = std::get<cmd::Draw>(commands[first]);
+    size_t count = 1;
+    if (m_state.topology == D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST && joined.instanceCount == 1 &&
+        joined.vertexCount % 3 == 0) {
+        for (; first + count < commands.size(); ++count) {
+            const auto* next = std::get_if<cmd::Draw>(&commands[first + count]);
+            if (!next || next->instanceCount != 1 || next->startInstance != joined.startInstance ||
+                next->vertexCount % 3 != 0 || next->startVertex != joined.startVertex + joined.vertexCount ||
+                next->vertexCount > UINT32_MAX - joined.vertexCount)
+                break;
+            joined.vertexCount += next->vertexCount;
+        }
+    }
+    if (!Draw(joined, true)) {
+        // Something in the state is wrong: every draw says so, as it would on its own.
+        for (size_t k = first + 1; k < first + count; ++k) Draw(std::get<cmd::Draw>(commands[k]), false);
+    }
+    return count;
+}
+
+bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
     const PipelineState* pipeline = m_state.pipeline.Get();
     if (!pipeline) {
         SW_VALIDATION_ERROR("Draw: no pipeline state is set");
-        return;
+        return false;
     }
     if (!m_state.root || !m_state.root->SameAs(*pipeline->Root())) {
         SW_VALIDATION_ERROR(
             "Draw: the graphics root signature set on the command list is not the one the pipeline "
             "state was created with");
-        return;
+        return false;
     }
     if (m_state.viewports.empty() || m_state.scissors.empty()) {
         SW_VALIDATION_ERROR("Draw: a viewport and a scissor rectangle must be set");
-        return;
+        return false;
     }
     if (m_state.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST &&
         m_state.topology != D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
@@ -257,7 +288,7 @@ void Executor::Run(const cmd::Draw& c) {
         } else {
             SW_UNSUPPORTED("primitive topologies other than triangle lists and strips");
         }
-        return;
+        return false;
     }
     DrawCall call;
     call.pipeline = pipeline;
@@ -269,20 +300,22 @@ void Executor::Run(const cmd::Draw& c) {
     call.startVertex = c.startVertex;
     call.startInstance = c.startInstance;
 
+    bool clean = true;
     Resource* target = nullptr;
     if (pipeline->RenderTargetCount() > 0) {
         if (m_state.targets.empty()) {
             SW_VALIDATION_ERROR("Draw: the pipeline writes a render target but none is set");
-            return;
+            return false;
         }
         const RenderTargetView& view = m_state.targets[0];
         if (view.format != pipeline->RenderTargetFormat()) {
             SW_VALIDATION_ERROR("Draw: render-target view format %d differs from the pipeline's format %d",
                                 view.format, pipeline->RenderTargetFormat());
-            return;
+            return false;
         }
         target = view.resource.Get();
         if (!Use(target, view.subresource, D3D12_RESOURCE_STATE_RENDER_TARGET, "Draw")) {
+            clean = false;
             SW_VALIDATION_ERROR(
                 "Draw: render target %s is not in the RENDER_TARGET state [RENDER_TARGET_STATE]",
                 ResourceLabel(*target).c_str());
@@ -299,7 +332,8 @@ void Executor::Run(const cmd::Draw& c) {
         const VertexBufferBinding& binding = m_state.vertexBuffers[element.slot];
         if (!binding.buffer)
             continue;  // unbound slots read zero
-        Use(binding.buffer.Get(), 0, D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER, "Draw (vertex buffer)");
+        clean &= Use(binding.buffer.Get(), 0, D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER,
+                     "Draw (vertex buffer)");
         const uint64_t available = binding.buffer->Size() - binding.offset;
         call.streams[element.slot] = {binding.buffer->Data() + binding.offset,
                                       std::min<uint64_t>(binding.size, available), binding.stride};
@@ -307,14 +341,15 @@ void Executor::Run(const cmd::Draw& c) {
     ShaderBindings bindings;
     if (const SwShaderProgram* ps = pipeline->PixelProgram()) {
         if (!BindPixelResources(*ps, &bindings))
-            return;
+            return false;
     }
     call.bindings = &bindings;
-    if (!target)
-        return;
+    if (!target || !rasterize)
+        return clean;
     CoverageMask* coverage = ClearCoverageFor(m_state.targets[0], *pipeline, bindings);
     std::unique_lock lock(target->ContentLock());
     m_rasterizer.Draw(call, coverage);
+    return clean;
 }
 
 }  // namespace sw

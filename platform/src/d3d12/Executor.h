@@ -44,7 +44,14 @@ class Executor {
     void Run(const cmd::SetDescriptorHeaps& c) { m_state.heaps = c.heaps; }
     void Run(const cmd::SetRootTable& c);
     void Run(const cmd::ClearRenderTarget& c);
-    void Run(const cmd::Draw& c);
+    // False when something in the graphics state is wrong for the draw (a validation error said
+    // what); without `rasterize` it only checks.
+    bool Draw(const cmd::Draw& c, bool rasterize);
+    // Runs commands[first] and the draws right after it that continue the same triangle list as one
+    // draw: each band of the target then goes through all their triangles in turn (the same pixels,
+    // written in the same order), so what they sample is read once while it is in the cache instead
+    // of once per draw. Returns how many commands it ran.
+    size_t RunDraws(const std::vector<Command>& commands, size_t first);
     void Run(const cmd::Barrier& c);
     void Run(const cmd::CopyBuffer& c);
     void Run(const cmd::CopyTexture& c);

@@ -239,12 +239,15 @@ bool TexelCopy::Prepare(const BoundTexture& texture, const BoundSampler& sampler
     }
     // Tables that give every byte back unchanged only move bytes: texels are read from the texture
     // itself, with no converted copy to make or to check.
+    // Otherwise the tables follow the move (GatherTabledTexels).
     m_movesBytes = m_useLut;
-    for (uint32_t j = 0; j < 4 && m_movesBytes; ++j) {
-        for (uint32_t v = 0; v < 256; ++v) m_movesBytes &= m_lut[j][v] == v;
+    for (uint32_t j = 0; j < 4; ++j) {
+        for (uint32_t v = 0; v < 256 && m_movesBytes; ++v) m_movesBytes = m_lut[j][v] == v;
         m_move.sourceByte[j] = static_cast<uint8_t>(m_shift[j] / 8);
     }
     std::memcpy(&m_move.border, m_border, 4);
+    if (m_useLut && !m_movesBytes)
+        PrepareByteTables(m_lut, &m_tables);
     return true;
 }
 
@@ -472,7 +475,8 @@ void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, ui
     if (m_movesBytes)
         return MoveRun(row, columns, count, dst);
     if (!m_useWhole)
-        return ConvertRun(row, columns, count, dst);
+        return m_useLut && CanGatherThroughTables() ? MoveRun(row, columns, count, dst)
+                                                    : ConvertRun(row, columns, count, dst);
     const uint8_t* slots = m_whole.slots.data() + size_t(row) * m_whole.rowBytes;
     if (m_targetBytes != 4)
         return Gather(slots, columns, count, dst);
@@ -491,14 +495,19 @@ void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, ui
 
 void TexelCopy::MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
     const uint8_t* source = m_texture.data + size_t(row) * m_texture.rowPitch;
-    if (reinterpret_cast<uintptr_t>(dst) % 4 == 0) {
-        return GatherMovedTexels(source, m_texture.width, columns, count, m_move, count >= kStreamTexels,
-                                 reinterpret_cast<uint32_t*>(dst));
-    }
+    const auto gather = [&](const int32_t* from, uint32_t n, bool stream, uint32_t* to) {
+        if (m_movesBytes) {
+            GatherMovedTexels(source, m_texture.width, from, n, m_move, stream, to);
+        } else {
+            GatherTabledTexels(source, m_texture.width, from, n, m_move, m_lut, m_tables, stream, to);
+        }
+    };
+    if (reinterpret_cast<uintptr_t>(dst) % 4 == 0)
+        return gather(columns, count, count >= kStreamTexels, reinterpret_cast<uint32_t*>(dst));
     thread_local std::vector<uint32_t> staging(kStagingTexels);
     for (uint32_t first = 0; first < count; first += kStagingTexels) {
         const uint32_t n = std::min(kStagingTexels, count - first);
-        GatherMovedTexels(source, m_texture.width, columns + first, n, m_move, false, staging.data());
+        gather(columns + first, n, false, staging.data());
         std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
     }
 }

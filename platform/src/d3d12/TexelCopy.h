@@ -96,7 +96,8 @@ class TexelCopy {
     void FillBorder(uint32_t count, uint8_t* dst) const;
     // Copies target texels from `slots` (slot c + 1 for column c, slot 0 the border).
     void Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const;
-    // WriteRun's runs read from the texture: bytes moved (m_movesBytes), or each texel converted.
+    // WriteRun's runs read from the texture: bytes moved (m_movesBytes) or moved and looked up in
+    // m_lut where the processor can do that a vector at a time, else each texel converted.
     void MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
     void ConvertRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
@@ -115,6 +116,7 @@ class TexelCopy {
     // The tables change no byte: the conversion is m_move, done on the texture's own texels.
     bool m_movesBytes = false;
     ByteMove m_move = {};
+    ByteTables m_tables;  // m_lut for the vectors
     ConvertedTexture m_whole;
     bool m_useWhole = false;  // this draw reads m_whole
 };

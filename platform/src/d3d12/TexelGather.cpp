@@ -159,6 +159,44 @@ __attribute__((target("avx512f,avx512bw,avx2"))) void GatherAvx512(const uint8_t
     if (stream)
         _mm_sfence();
 }
+
+// dst[i] = moved[i] through the tables, or `border` where columns[i] is -1 (the border colour is in
+// the target's format already). Whole aligned vectors go to dst with streaming stores with `stream`.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TableRun(const uint32_t* moved,
+                                                                     const int32_t* columns, uint32_t count,
+                                                                     const ByteTables& tables,
+                                                                     uint32_t border, bool stream,
+                                                                     uint32_t* dst) {
+    const __m512i borders = _mm512_set1_epi32(static_cast<int>(border));
+    for (uint32_t i = 0; i < count; i += 16) {
+        const auto lanes = static_cast<__mmask16>(count - i >= 16 ? 0xFFFF : (1u << (count - i)) - 1);
+        const __m512i in = _mm512_maskz_loadu_epi32(lanes, moved + i);
+        const __mmask64 high = _mm512_movepi8_mask(in);
+        __m512i out = in;
+        for (uint32_t t = 0; t < tables.count; ++t) {
+            const uint8_t* q = tables.distinct[t];
+            const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(q), in, _mm512_load_si512(q + 64));
+            const __m512i top =
+                _mm512_permutex2var_epi8(_mm512_load_si512(q + 128), in, _mm512_load_si512(q + 192));
+            out = _mm512_mask_blend_epi8(tables.bytes[t], out, _mm512_mask_blend_epi8(high, low, top));
+        }
+        const __mmask16 outside = _mm512_mask_cmplt_epi32_mask(
+            lanes, _mm512_maskz_loadu_epi32(lanes, columns + i), _mm512_setzero_si512());
+        out = _mm512_mask_mov_epi32(out, outside, borders);
+        if (stream && lanes == 0xFFFF && reinterpret_cast<uintptr_t>(dst + i) % 64 == 0) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), out);
+        } else {
+            _mm512_mask_storeu_epi32(dst + i, lanes, out);
+        }
+    }
+    if (stream)
+        _mm_sfence();
+}
+
+bool HasBytePermutes512() {
+    static const bool kHas = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return kHas;
+}
 #endif
 
 }  // namespace
@@ -196,6 +234,68 @@ void GatherMovedTexels(const uint8_t* row, uint32_t width, const int32_t* column
     (void)width, (void)stream;
 #endif
     GatherScalar(row, columns, count, move, dst);
+}
+
+}  // namespace sw
+
+namespace sw {
+
+bool CanGatherThroughTables() {
+#if defined(__x86_64__) || defined(__i386__)
+    return TexelVectorBits() == 512 && HasBytePermutes512();
+#else
+    return false;
+#endif
+}
+
+void PrepareByteTables(const uint8_t (*tables)[256], ByteTables* prepared) {
+    prepared->count = 0;
+    for (uint32_t j = 0; j < 4; ++j) {
+        bool identity = true;
+        for (uint32_t v = 0; v < 256 && identity; ++v) identity = tables[j][v] == v;
+        if (identity)
+            continue;
+        uint32_t t = 0;
+        while (t < prepared->count && std::memcmp(prepared->distinct[t], tables[j], 256) != 0) ++t;
+        if (t == prepared->count) {
+            std::memcpy(prepared->distinct[t], tables[j], 256);
+            prepared->bytes[t] = 0;
+            ++prepared->count;
+        }
+        prepared->bytes[t] |= 0x1111111111111111ull << j;
+    }
+}
+
+void GatherTabledTexels(const uint8_t* row, uint32_t width, const int32_t* columns, uint32_t count,
+                        const ByteMove& move, const uint8_t (*tables)[256], const ByteTables& prepared,
+                        bool stream, uint32_t* dst) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (CanGatherThroughTables()) {
+        // Moved a block at a time into a buffer that stays in the cache, then through the tables.
+        constexpr uint32_t kBlock = 512;
+        alignas(64) uint32_t moved[kBlock];
+        for (uint32_t first = 0; first < count; first += kBlock) {
+            const uint32_t n = std::min(kBlock, count - first);
+            GatherAvx512(row, width, columns + first, n, move, false, moved);
+            TableRun(moved, columns + first, n, prepared, move.border, stream, dst + first);
+        }
+        return;
+    }
+#else
+    (void)width, (void)prepared, (void)stream;
+#endif
+    for (uint32_t i = 0; i < count; ++i) {
+        if (columns[i] < 0) {
+            dst[i] = move.border;
+            continue;
+        }
+        uint32_t texel;
+        std::memcpy(&texel, row + size_t(columns[i]) * 4, 4);
+        const uint32_t moved = MoveBytes(texel, move);
+        uint32_t out = 0;
+        for (uint32_t j = 0; j < 4; ++j) out |= uint32_t{tables[j][(moved >> (8 * j)) & 0xFF]} << (8 * j);
+        dst[i] = out;
+    }
 }
 
 }  // namespace sw

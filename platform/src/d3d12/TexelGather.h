@@ -25,4 +25,21 @@ struct ByteMove {
 void GatherMovedTexels(const uint8_t* row, uint32_t width, const int32_t* columns, uint32_t count,
                        const ByteMove& move, bool stream, uint32_t* dst);
 
+// Byte tables as the vectors read them: the distinct ones among four (one per target byte) that
+// change some byte, each with the bytes of a 64-byte vector it maps.
+struct ByteTables {
+    alignas(64) uint8_t distinct[4][256];
+    uint64_t bytes[4];
+    uint32_t count = 0;
+};
+void PrepareByteTables(const uint8_t (*tables)[256], ByteTables* prepared);
+
+// The same with byte tables after the move: target byte j is tables[j][moved byte j] (the border is
+// not looked up); `prepared` is PrepareByteTables of them. Vectors only where the processor has
+// 512-bit byte permutes (CanGatherThroughTables); else texel by texel.
+bool CanGatherThroughTables();
+void GatherTabledTexels(const uint8_t* row, uint32_t width, const int32_t* columns, uint32_t count,
+                        const ByteMove& move, const uint8_t (*tables)[256], const ByteTables& prepared,
+                        bool stream, uint32_t* dst);
+
 }  // namespace sw

@@ -3,6 +3,8 @@
 // tests, culling by winding, viewport and scissor, clipping, and perspective-correct interpolation.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include <cmath>
 #include <random>
 
@@ -260,6 +262,45 @@ TEST_F(Rasterization, StripsKeepTheirWindingAndInstancesStepTheirData) {
     EXPECT_EQ(topLeft[0], 0);
     EXPECT_EQ(topLeft[1], 0);
     EXPECT_EQ(topLeft[2], 255);
+}
+
+// Draws that continue one triangle list run together; the pixels are the ones separate draws give:
+// later triangles over earlier ones, and the vertices a draw leaves over never joined to the next
+// draw's.
+TEST_F(Rasterization, ConsecutiveDrawsGiveWhatSeparateDrawsGive) {
+    constexpr UINT kSize = 16;
+    std::vector<float> vertices;
+    const auto vertex = [&](float x, float y, float r, float g, float b) {
+        vertices.insert(vertices.end(), {x, y, 0.5f, 1, r, g, b, 1});
+    };
+    vertex(-1, 1, 1, 0, 0), vertex(1, 1, 1, 0, 0), vertex(-1, -1, 1, 0, 0);         // 0-2 red
+    vertex(-0.5f, 1, 0, 1, 0), vertex(1, -1, 0, 1, 0), vertex(-1, -0.5f, 0, 1, 0);  // 3-5 green
+    vertex(0, 1, 0, 0, 1), vertex(1, 0, 0, 0, 1), vertex(-1, -1, 0, 0, 1);          // 6-8 blue
+    vertex(1, 1, 1, 1, 1);                                                          // 9 left over
+    vertex(1, 1, 1, 1, 0), vertex(1, -1, 1, 1, 0), vertex(-1, -1, 1, 1, 0);         // 10-12 yellow
+    auto buffer = VertexBuffer(m_device.Get(), vertices);
+    const Pipeline pipeline = ColorPipeline(m_device.Get(), {kFormat});
+    const UINT draws[][2] = {{3, 0}, {3, 3}, {4, 6}, {3, 10}};  // vertex count, first vertex
+
+    const auto render = [&](bool separate) {
+        Target target = CreateTarget(m_device.Get(), kSize, kSize, kFormat);
+        const float black[4] = {0, 0, 0, 1};
+        m_gpu.list()->ClearRenderTargetView(target.rtv, black, 0, nullptr);
+        RecordDraw(m_gpu.list(), target, kSize, kSize, pipeline, buffer.Get(), 8, 0);
+        for (const auto& draw : draws) {
+            if (separate)  // a state command between draws keeps them apart
+                m_gpu.list()->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            m_gpu.list()->DrawInstanced(draw[0], 1, draw[1], 0);
+        }
+        return ReadRenderTarget(m_gpu, target.texture.Get());
+    };
+    const std::vector<uint8_t> apart = render(true);
+    EXPECT_EQ(render(false), apart);
+    std::set<uint32_t> colors;
+    for (size_t p = 0; p < apart.size(); p += 4)
+        colors.insert(apart[p] | apart[p + 1] << 8 | apart[p + 2] << 16);
+    EXPECT_EQ(colors, (std::set<uint32_t>{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF}))
+        << "red, green, blue and yellow each win somewhere";
 }
 
 // Barycentric coordinates in clip space of the point seen through NDC (X, Y): the solution of

@@ -93,6 +93,18 @@ TEST_F(Validation, DrawIntoATargetNotInRenderTarget) {
     RecordDraw(m_gpu.list(), target, kSize, kSize, pipeline, vertices.Get(), 8, 3);
     m_gpu.Submit();
     EXPECT_THAT(LogSince(mark), testing::HasSubstr("RENDER_TARGET_STATE"));
+
+    // Draws that run together still each say so.
+    const size_t again = LogMark();
+    RecordDraw(m_gpu.list(), target, kSize, kSize, pipeline, vertices.Get(), 8, 0);
+    for (UINT first : {0u, 3u, 6u}) m_gpu.list()->DrawInstanced(3, 1, first, 0);
+    m_gpu.Submit();
+    const std::string log = LogSince(again);
+    size_t said = 0;
+    for (size_t at = log.find("RENDER_TARGET_STATE"); at != std::string::npos;
+         at = log.find("RENDER_TARGET_STATE", at + 1))
+        ++said;
+    EXPECT_EQ(said, 3u);
 }
 
 TEST_F(Validation, SampleFromATextureNotInAShaderResourceState) {
