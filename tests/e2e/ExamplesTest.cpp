@@ -100,7 +100,7 @@ std::string exampleName(const testing::TestParamInfo<size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(E2E, Example, testing::Range(size_t(0), examples().size()), exampleName);
 
-// The commands in the shell blocks of README.md and examples/README.md.
+// The commands in the shell blocks of a README.
 std::vector<std::string> readmeCommands(const std::string& path) {
     std::vector<std::string> commands;
     bool inShell = false;
@@ -119,7 +119,7 @@ std::vector<std::string> readmeCommands(const std::string& path) {
 TEST(Examples, EveryReadmeCommandIsAnExample) {
     std::vector<std::string> known;
     for (const json& example : examples()) known.push_back(example.at("command"));
-    for (const char* readme : {"/README.md", "/examples/README.md"}) {
+    for (const char* readme : {"/README.md", "/sim/README.md", "/examples/README.md"}) {
         const std::vector<std::string> commands = readmeCommands(kSourceDir + readme);
         EXPECT_FALSE(commands.empty()) << readme;
         for (const std::string& command : commands) EXPECT_THAT(known, testing::Contains(command)) << readme;
@@ -129,9 +129,9 @@ TEST(Examples, EveryReadmeCommandIsAnExample) {
     for (const std::string& command : known) EXPECT_THAT(listed, testing::Contains(command));
 }
 
-// The README's worked configuration is an example file, word for word.
+// The driver's worked configuration is an example file, word for word.
 TEST(Examples, ReadmeConfigurationIsTheExampleFile) {
-    const std::string readme = readFile(kSourceDir + "/README.md");
+    const std::string readme = readFile(kSourceDir + "/sim/README.md");
     const std::string config = readFile(kSourceDir + "/examples/lab.json");
     EXPECT_THAT(readme, testing::HasSubstr("```json\n" + config + "```\n"));
     EXPECT_TRUE(json::accept(config));

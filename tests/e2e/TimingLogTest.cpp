@@ -1,6 +1,6 @@
 // The tool's timing log (VRDISPTEST_TIMING) end to end: what the tool prints is the same with and
 // without it, every frame's line has its fields, the log agrees with the driver's trace of the same
-// run, zvsim reports on it, and the README's sample is what zvsim prints for the README's sample log.
+// run, zvsim reports on it, and the documented sample is what zvsim prints for the documented sample log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -200,9 +200,9 @@ TEST(TimingLog, AnUnwritableLogIsReportedOnceAndTheTestGoesOn) {
     }
 }
 
-// The sample log and report in the README: zvsim prints that report for that log.
+// The sample log and report in docs/frame-timing.md: zvsim prints that report for that log.
 TEST(TimingLog, ReadmeSampleReportIsWhatZvsimPrints) {
-    const std::string readme = readFile(std::string(VRD_SOURCE_DIR) + "/README.md");
+    const std::string readme = readFile(std::string(VRD_SOURCE_DIR) + "/docs/frame-timing.md");
     auto block = [&](const std::string& opening) {
         const size_t start = readme.find(opening);
         EXPECT_NE(start, std::string::npos) << opening;
