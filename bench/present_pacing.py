@@ -33,6 +33,7 @@ import glob
 import json
 import os
 import shlex
+import signal
 import statistics
 import struct
 import subprocess
@@ -274,6 +275,8 @@ def main():
     parser.add_argument("--timing-log", action="store_true",
                         help="run each test with the tool's timing log off and on, in turn")
     options = parser.parse_args()
+    # Ended from outside: the busy processes and the tool under test end with the script.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     configs = options.config or sorted(glob.glob(os.path.join(REPO, "bench/pacing/*.json")))
     with tempfile.TemporaryDirectory() as folder:
