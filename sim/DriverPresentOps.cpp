@@ -127,8 +127,6 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         call.Arg("seq", state.presents);
     }
     m_events->PresentsCounted(total);
-    // The frame this one follows was checksummed after the render of this one, not during it.
-    m_scanout->ReleaseWaiting();
     return call.Finish(kStatusOk);
 }
 

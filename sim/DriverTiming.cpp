@@ -7,7 +7,6 @@ namespace sim {
 std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
     std::optional<Clock::time_point> next = m_notifiers.Advance(now);
     std::vector<Latched> latched;
-    bool vblanked = false;
     {
         std::lock_guard lock(m_mutex);
         for (size_t i = 0; i < m_displays.size(); ++i) {
@@ -20,7 +19,6 @@ std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
             if (count > state.vblanksOfClock) {
                 m_counters.vblanks += count - state.vblanksOfClock;
                 state.vblanksOfClock = count;
-                vblanked = true;
                 Vblank(state, i, state.vblank->Deadline(count), latched);
             }
             Clock::time_point deadline = state.vblank->Deadline(state.vblanksOfClock + 1);
@@ -31,10 +29,6 @@ std::optional<Clock::time_point> Driver::AdvanceTime(Clock::time_point now) {
     }
     // Pixels are held without the driver's lock, and read on the scan-out thread: neither a present
     // nor the next vblank waits for a checksum.
-    if (vblanked) {
-        // Frames latched at an earlier vblank have waited long enough for the next present.
-        m_scanout->ReleaseWaiting();
-    }
     HandOverScanouts(latched);
     return next;
 }

@@ -27,22 +27,9 @@ void ScanoutThread::RemoveSink(const ScanoutSink* sink) {
 void ScanoutThread::Post(ScanoutFrame frame, std::optional<SwPixels> pixels, ID3D12Resource* held) {
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back({frame, pixels, held, false});
-    }
-}
-
-void ScanoutThread::ReleaseWaiting() {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_queue.empty() || m_queue.back().released)
-            return;
-        ReleaseQueued();
+        m_queue.push_back({frame, pixels, held});
     }
     m_changed.notify_all();
-}
-
-void ScanoutThread::ReleaseQueued() {
-    for (Item& item : m_queue) item.released = true;
 }
 
 std::vector<ID3D12Resource*> ScanoutThread::TakeFinished() {
@@ -52,8 +39,6 @@ std::vector<ID3D12Resource*> ScanoutThread::TakeFinished() {
 
 void ScanoutThread::WaitIdle() {
     std::unique_lock lock(m_mutex);
-    ReleaseQueued();
-    m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
 
@@ -61,7 +46,6 @@ void ScanoutThread::Stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
-        ReleaseQueued();
     }
     m_changed.notify_all();
     if (m_thread.joinable()) {
@@ -74,9 +58,7 @@ void ScanoutThread::Run() {
     // busy processes starved it for whole seconds while it held the surfaces the renderer needed.
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] {
-            return (m_stop && m_queue.empty()) || (!m_queue.empty() && m_queue.front().released);
-        });
+        m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty()) {
             return;  // stopping, and every frame is through
         }

@@ -2,13 +2,8 @@
 // and reports back the frames whose sinks are done so the timing thread can let their pixels go.
 // No frame is skipped (the trace has a line for every frame shown), so the queue has no bound of its
 // own: when the sinks fall behind, the held surfaces make the GPU's writes wait, and the producer
-// slows down instead of the vblanks.
-//
-// A frame waits before its sinks run until the renderer has handed in the next one (any present) or
-// the next vblank comes: it latches when the present event wakes the renderer, so checksumming it at
-// once would take processor time from the very render that must finish within the period. The
-// thread runs at the process's own priority: a lower one lets any busy process on the machine starve
-// it while it holds surfaces.
+// slows down instead of the vblanks. The thread runs at the process's own priority: a lower one lets
+// any busy process on the machine starve it while it holds surfaces.
 #pragma once
 
 #include "sim/ScanoutSink.h"
@@ -42,10 +37,8 @@ class ScanoutThread {
     bool HasSinks() const { return m_sinkCount.load() != 0; }
 
     // Queues a frame whose pixels, if any, stay unchanged until TakeFinished gives back `held`
-    // (null: nothing held). It waits for the next ReleaseWaiting.
+    // (null: nothing held).
     void Post(ScanoutFrame frame, std::optional<SwPixels> pixels, ID3D12Resource* held);
-    // The frames queued so far may go to the sinks: a present came, or another vblank.
-    void ReleaseWaiting();
     // The holds of the frames done since the last call.
     std::vector<ID3D12Resource*> TakeFinished();
     // Returns once every frame posted so far has been through the sinks.
@@ -58,10 +51,7 @@ class ScanoutThread {
         ScanoutFrame frame;
         std::optional<SwPixels> pixels;
         ID3D12Resource* held = nullptr;
-        bool released = false;
     };
-    // Under m_mutex.
-    void ReleaseQueued();
     void Run();
     void Deliver(Item& item);
 

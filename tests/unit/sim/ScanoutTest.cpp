@@ -1,6 +1,5 @@
 // Scan-out off the timing thread: the sinks see each frame exactly as it latched even while the GPU
-// is asked to draw over it, they read it once the renderer has handed in the next frame (or at the
-// next vblank), and the trace's line is stamped with the vblank the frame latched at.
+// is asked to draw over it, and the trace's line is stamped with the vblank the frame latched at.
 #include "sim/Crc32.h"
 #include "unit/sim/DisplayRig.h"
 #include "sim/ScanoutSink.h"
@@ -35,9 +34,9 @@ class GateSink final : public sim::ScanoutSink {
         }
         m_firstPixels.push_back(pixel);
     }
-    bool WaitEntered(std::chrono::milliseconds timeout = 10s) {
+    bool WaitEntered() {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [this] { return m_entered; });
+        return m_changed.wait_for(lock, 10s, [this] { return m_entered; });
     }
     void Open() {
         std::lock_guard lock(m_mutex);
@@ -55,12 +54,6 @@ class GateSink final : public sim::ScanoutSink {
     bool m_entered = false;
     bool m_open = false;
     std::vector<uint32_t> m_firstPixels;
-};
-
-// Opens the gate when the test ends, however it ends, so the driver's shutdown is not held in it.
-struct OpenAtEnd {
-    std::shared_ptr<GateSink> gate;
-    ~OpenAtEnd() { gate->Open(); }
 };
 
 class SimScanout : public testing::Test {
@@ -86,13 +79,9 @@ class SimScanout : public testing::Test {
 
 TEST_F(SimScanout, SinksSeeTheFrameAsItLatchedWhileTheGpuWaitsToDrawOverIt) {
     auto gate = std::make_shared<GateSink>();
-    OpenAtEnd opener{gate};
     rig.driver().AddScanoutSink(gate);
     PresentCleared(a, kRed);
     ASSERT_TRUE(rig.AdvanceToVblank(1));
-    // Not while the next frame is being drawn: once it is presented.
-    EXPECT_FALSE(gate->WaitEntered(100ms)) << "read before the next frame was presented";
-    PresentCleared(b, kGreen);
     ASSERT_TRUE(gate->WaitEntered());
 
     // The next frame's drawing into the same surface must wait for the sinks.
@@ -119,18 +108,6 @@ TEST_F(SimScanout, SinksSeeTheFrameAsItLatchedWhileTheGpuWaitsToDrawOverIt) {
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08x", sim::Crc32(0, red.data(), red.size()));
     EXPECT_EQ(rig.Scanouts()[0]["crc32"], hex);
-}
-
-// A frame no present follows is read at the next vblank.
-TEST_F(SimScanout, FrameIsReadAtTheNextVblankWithoutAPresent) {
-    auto gate = std::make_shared<GateSink>();
-    OpenAtEnd opener{gate};
-    rig.driver().AddScanoutSink(gate);
-    PresentCleared(a, kRed);
-    ASSERT_TRUE(rig.AdvanceToVblank(1));
-    EXPECT_FALSE(gate->WaitEntered(100ms));
-    ASSERT_TRUE(rig.AdvanceToVblank(2));
-    EXPECT_TRUE(gate->WaitEntered());
 }
 
 // A timing thread that wakes late, or sleeps through vblanks, still stamps the line with the vblank
