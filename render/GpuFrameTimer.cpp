@@ -44,6 +44,7 @@ void GpuFrameTimer::End(ID3D12GraphicsCommandList* list) {
 
 void GpuFrameTimer::ReadBack() {
     m_lastMicroseconds = -1;
+    m_lastTicks[0] = m_lastTicks[1] = 0;
     if (!Enabled() || !m_ended)
         return;
     const D3D12_RANGE readRange = {0, static_cast<SIZE_T>(kReadbackBytes)};
@@ -51,6 +52,8 @@ void GpuFrameTimer::ReadBack() {
     if (FAILED(m_readback->Map(0, &readRange, &data)))
         return;
     const UINT64* ticks = static_cast<const UINT64*>(data);
+    m_lastTicks[0] = ticks[0];
+    m_lastTicks[1] = ticks[1];
     if (ticks[1] >= ticks[0])
         m_lastMicroseconds =
             static_cast<double>(ticks[1] - ticks[0]) * 1e6 / static_cast<double>(m_frequency);

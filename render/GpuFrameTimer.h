@@ -19,6 +19,10 @@ class GpuFrameTimer {
     void ReadBack();
     // Microseconds of the last frame read back; negative when off or not measured.
     double LastMicroseconds() const { return m_lastMicroseconds; }
+    // The last frame's two resolved timestamps, in ticks of Frequency(); zeros when not measured.
+    UINT64 LastBeginTicks() const { return m_lastTicks[0]; }
+    UINT64 LastEndTicks() const { return m_lastTicks[1]; }
+    UINT64 Frequency() const { return m_frequency; }
 
   private:
     Microsoft::WRL::ComPtr<ID3D12QueryHeap> m_heap;
@@ -26,4 +30,5 @@ class GpuFrameTimer {
     UINT64 m_frequency = 0;
     bool m_ended = false;
     double m_lastMicroseconds = -1;
+    UINT64 m_lastTicks[2] = {};
 };

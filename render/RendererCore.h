@@ -50,6 +50,7 @@ class RendererCore {
     // none. LastGpuFrameMicroseconds: the last frame's GPU time, negative when untimed.
     bool EnableGpuFrameTimer() { return m_gpuTimer.Create(m_device.Get(), m_commandQueue.Get()); }
     double LastGpuFrameMicroseconds() const { return m_gpuTimer.LastMicroseconds(); }
+    const GpuFrameTimer& GetGpuFrameTimer() const { return m_gpuTimer; }
 
   protected:
     // Creates the device (feature level 12.0) on `adapter`; `names` must outlive the renderer.

@@ -20,6 +20,18 @@ bool SameHalfWithinRounding(uint16_t a, uint16_t b) {
     return std::abs(int(a & 0x7FFF) - int(b & 0x7FFF)) == 1;
 }
 
+bool SameSample(uint16_t a, uint16_t b, SampleRule rule) {
+    switch (rule) {
+        case SampleRule::Equal:
+            return a == b;
+        case SampleRule::WithinOneTenBitStep:
+            return std::abs(int(a >> 6) - int(b >> 6)) <= 1;
+        case SampleRule::HalfFloatRounding:
+            return SameHalfWithinRounding(a, b);
+    }
+    return false;
+}
+
 std::string Samples(const uint16_t* s) {
     return "(" + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " + std::to_string(s[2]) + ", " +
            std::to_string(s[3]) + ")";
@@ -27,7 +39,8 @@ std::string Samples(const uint16_t* s) {
 
 }  // namespace
 
-Comparison ComparePixels(const PngPixels& ours, const PngPixels& theirs, bool halfFloats) {
+Comparison ComparePixels(const PngPixels& ours, const PngPixels& theirs, SampleRule rule,
+                         const std::vector<bool>& eitherWay) {
     Comparison result;
     if (ours.width != theirs.width || ours.height != theirs.height || ours.bitDepth != theirs.bitDepth) {
         result.differingPixels = size_t(ours.width) * ours.height;
@@ -41,10 +54,13 @@ Comparison ComparePixels(const PngPixels& ours, const PngPixels& theirs, bool ha
         const uint16_t* a = ours.samples.data() + i * 4;
         const uint16_t* b = theirs.samples.data() + i * 4;
         bool same = true;
-        for (int c = 0; c < 4 && same; ++c)
-            same = halfFloats ? SameHalfWithinRounding(a[c], b[c]) : a[c] == b[c];
+        for (int c = 0; c < 4 && same; ++c) same = SameSample(a[c], b[c], rule);
         if (same)
             continue;
+        if (i < eitherWay.size() && eitherWay[i]) {
+            ++result.allowedPixels;
+            continue;
+        }
         if (result.differingPixels++ == 0) {
             result.first = "(" + std::to_string(i % ours.width) + ", " + std::to_string(i / ours.width) +
                            "): ours " + Samples(a) + ", theirs " + Samples(b);

@@ -57,6 +57,18 @@ std::vector<RenderCase> RenderCases() {
             }
         }
     }
+    // The frame timer's timestamp queries, on one small target: last, so the triangles before it
+    // animate as they would without it.
+    cases.push_back({"triangle-timed",
+                     SceneKind::Triangle,
+                     77,
+                     46,
+                     32,
+                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                     {1, 2, 3},
+                     L"",
+                     L"",
+                     true});
     return cases;
 }
 

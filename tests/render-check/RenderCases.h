@@ -25,6 +25,8 @@ struct RenderCase {
     // path (SetImageFile) before frame 2. File names inside the pictures folder.
     std::wstring picture;
     std::wstring nextPicture;
+    // The renderer's GPU frame timer is on, and every frame's resolved timestamps are checked.
+    bool timed = false;
 };
 
 // In drawing order. The triangle's animation is shared by every triangle renderer of a process, so

@@ -12,6 +12,7 @@
 #include "render/D3D12RenderImage.h"
 #include "render/D3D12RenderVs.h"
 #include "render/D3D12Renderer.h"
+#include "render/GpuFrameTimer.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -54,6 +55,25 @@ bool CreateTargets(ID3D12Device* device, const RenderCase& renderCase, Targets* 
     return true;
 }
 
+// The timestamps the frame timer resolved for the frame just drawn: both set, the end after the
+// beginning, the beginning after the previous frame's end (`previousEnd`, updated).
+bool TimestampsSane(const GpuFrameTimer& timer, const RenderCase& renderCase, UINT frame,
+                    UINT64* previousEnd) {
+    const UINT64 begin = timer.LastBeginTicks();
+    const UINT64 end = timer.LastEndTicks();
+    const bool sane = timer.Frequency() != 0 && begin != 0 && end > begin && begin > *previousEnd;
+    if (!sane) {
+        fprintf(stderr,
+                "render check: %s frame %u: timestamps %llu to %llu, the previous frame's end %llu, "
+                "frequency %llu\n",
+                renderCase.scene.c_str(), frame, static_cast<unsigned long long>(begin),
+                static_cast<unsigned long long>(end), static_cast<unsigned long long>(*previousEnd),
+                static_cast<unsigned long long>(timer.Frequency()));
+    }
+    *previousEnd = end;
+    return sane;
+}
+
 // Hands targets in, initialises the renderer on them, then renders and keeps the listed frames.
 // `beforeFrame(n)` runs before frame n is drawn.
 template <typename Renderer>
@@ -69,10 +89,17 @@ bool Draw(Renderer& renderer, const RenderCase& renderCase,
                 renderCase.scene.c_str());
         return false;
     }
+    if (renderCase.timed && !renderer.EnableGpuFrameTimer()) {
+        fprintf(stderr, "render check: the device gave %s no timestamp queries\n", renderCase.scene.c_str());
+        return false;
+    }
+    UINT64 previousEnd = 0;
     size_t next = 0;
     for (UINT frame = 1; next < renderCase.frames.size(); ++frame) {
         beforeFrame(frame);
         renderer.Render();
+        if (renderCase.timed && !TimestampsSane(renderer.GetGpuFrameTimer(), renderCase, frame, &previousEnd))
+            return false;
         if (frame != renderCase.frames[next])
             continue;
         ++next;

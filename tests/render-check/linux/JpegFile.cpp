@@ -27,6 +27,12 @@ bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, const s
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    // Chroma at full resolution: how a decoder brings subsampled chroma back up is its own choice, and
+    // two correct decoders differ there by a few levels.
+    for (int c = 0; c < info.num_components; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
     jpeg_start_compress(&info, TRUE);
     for (uint32_t y = 0; y < height; ++y) {
         JSAMPROW rows[] = {const_cast<uint8_t*>(rgb.data() + size_t(y) * width * 3)};

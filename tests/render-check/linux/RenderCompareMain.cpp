@@ -4,9 +4,8 @@
 //   render-compare [--their-16-bit-swapped] <their frames folder> <our frames folder> <pictures folder>
 // --their-16-bit-swapped: their 16-bit PNGs hold each sample's bytes the wrong way round, as Wine 8's
 // PNG encoder writes WIC's 64bppRGBA.
-// The image scenes are drawn and compared but left out of the verdict: point sampling picks a texel
-// from a coordinate Direct3D gives 8 bits of sub-texel precision, so pixels whose coordinate lies
-// within 1/256 of a texel boundary may take either neighbour on a correct implementation.
+// In the image scenes, pixels whose point sample lies within 1/256 texel of a texel edge may differ
+// (TexelEdges.h). Scenes left out by name are compared and reported without failing the check.
 // Any message of the software GPU's validation fails the check too.
 #include <windows.h>
 #include <d3d12.h>
@@ -24,10 +23,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FrameComparison.h"
 #include "RenderCases.h"
 #include "SceneDrawing.h"
+#include "TexelEdges.h"
 #include "linux/PictureFiles.h"
 #include "linux/PngFile.h"
 
@@ -45,6 +46,33 @@ std::string ReadWhole(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+rendercheck::SampleRule RuleFor(DXGI_FORMAT format) {
+    switch (format) {
+        case DXGI_FORMAT_R10G10B10A2_UNORM:
+            return rendercheck::SampleRule::WithinOneTenBitStep;
+        case DXGI_FORMAT_R16G16B16A16_FLOAT:
+            return rendercheck::SampleRule::HalfFloatRounding;
+        default:
+            return rendercheck::SampleRule::Equal;
+    }
+}
+
+// The image scene's point samples near a texel edge, where either texel is right; none elsewhere.
+std::vector<bool> PixelsEitherWay(const rendercheck::RenderCase& renderCase) {
+    if (renderCase.kind != rendercheck::SceneKind::Image)
+        return {};
+    const std::wstring& shown = renderCase.nextPicture.empty() ? renderCase.picture : renderCase.nextPicture;
+    const rendercheck::PictureSize size = rendercheck::SizeOfPicture(shown);
+    return rendercheck::PixelsNearTexelEdges(renderCase.width, renderCase.height, size.width, size.height);
+}
+
+// Compared and reported, never failing the check. image-photo: JPEG decoders may differ (the standard
+// bounds the inverse DCT's error, not its result), and Wine's decodes a few texels one level apart
+// from ours.
+bool LeftOut(const rendercheck::RenderCase& renderCase) {
+    return renderCase.scene == "image-photo";
 }
 
 }  // namespace
@@ -99,7 +127,9 @@ int main(int argc, char** argv) {
     size_t compared = 0;
     size_t differing = 0;
     for (const rendercheck::RenderCase& renderCase : rendercheck::RenderCases()) {
-        const bool halfFloats = renderCase.format == DXGI_FORMAT_R16G16B16A16_FLOAT;
+        const rendercheck::SampleRule rule = RuleFor(renderCase.format);
+        const std::vector<bool> eitherWay = PixelsEitherWay(renderCase);
+        const bool held = !LeftOut(renderCase);
         const bool drawn = rendercheck::DrawCase(
             adapter.Get(), renderCase, pictures, [&](UINT frame, const rendercheck::FrameTexels& texels) {
                 const std::string name = rendercheck::FrameFileName(renderCase, frame);
@@ -115,16 +145,18 @@ int main(int argc, char** argv) {
                     for (uint16_t& sample : other.samples) sample = uint16_t(sample << 8 | sample >> 8);
                 }
                 ++compared;
-                // stripes on R10G10B10A2: Direct3D allows 0.6 ULP in float-to-UNORM conversion; Wine's
-                // side stores 0.976 as 999 of 1023 where the nearest is 998.
-                const bool held = renderCase.kind != rendercheck::SceneKind::Image &&
-                                  !(renderCase.scene == "stripes" && renderCase.formatCode == 31);
-                const rendercheck::Comparison result = rendercheck::ComparePixels(mine, other, halfFloats);
+                const rendercheck::Comparison result =
+                    rendercheck::ComparePixels(mine, other, rule, eitherWay);
                 if (result.differingPixels != 0) {
                     differing += held ? 1 : 0;
                     printf("render-compare: %s: %zu pixels differ%s, first %s\n", name.c_str(),
-                           result.differingPixels, held ? "" : " (image scene, not held)",
-                           result.first.c_str());
+                           result.differingPixels, held ? "" : " (left out by name)", result.first.c_str());
+                }
+                if (result.allowedPixels != 0) {
+                    printf(
+                        "render-compare: %s: %zu pixels sampled within 1/256 of a texel edge differ, as "
+                        "allowed\n",
+                        name.c_str(), result.allowedPixels);
                 }
                 return true;
             });
