@@ -1,0 +1,36 @@
+#include "sim/driver/DriverOptions.h"
+
+#include "sim/driver/Port.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+
+std::optional<std::string> GetEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::string DriverOptions::ResolveStatePath(const Env& env) {
+    if (auto path = env("ZVAPI_SIM_STATE")) {
+        return *path;
+    }
+    return PortDefaultStatePath(env);
+}
+
+DriverOptions DriverOptions::FromEnvironment() {
+    DriverOptions options;
+    options.configPath = GetEnv("ZVAPI_SIM_CONFIG");
+    options.statePath = ResolveStatePath(&GetEnv);
+    options.tracePath = GetEnv("ZVAPI_SIM_TRACE").value_or("");
+    options.view = GetEnv("ZVAPI_SIM_VIEW") == std::optional<std::string>("1");
+    options.capture = GetEnv("ZVAPI_SIM_CAPTURE");
+    options.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    return options;
+}
+
+}  // namespace sim
