@@ -4,7 +4,7 @@
 #include "sim/driver/CallTrace.h"
 #include "sim/driver/Port.h"
 #include "sim/driver/Status.h"
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 
 #include <cstring>
 
