@@ -1,19 +1,11 @@
 #include "sim/driver/DriverOptions.h"
 
 #include "sim/driver/Port.h"
+#include "sim/os/Environment.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace sim {
-
-std::optional<std::string> GetEnv(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
 
 std::string DriverOptions::ResolveStatePath(const Env& env) {
     if (auto path = env("ZVAPI_SIM_STATE")) {

@@ -30,7 +30,4 @@ struct DriverOptions {
     static std::string ResolveStatePath(const Env& env);
 };
 
-// An environment variable, empty counting as unset.
-std::optional<std::string> GetEnv(const char* name);
-
 }  // namespace sim

@@ -3,16 +3,6 @@
 
 namespace sim {
 
-std::string StateName(const DisplaySnapshot& display) {
-    if (!display.connected)
-        return "unplugged";
-    if (!display.poweredOn)
-        return "off";
-    if (display.blanked)
-        return "blanked";
-    return "on";
-}
-
 std::vector<DisplaySnapshot> Driver::DisplaySnapshots() const {
     std::lock_guard lock(m_mutex);
     std::vector<DisplaySnapshot> snapshots(m_displays.size());

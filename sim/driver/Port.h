@@ -23,7 +23,5 @@ LUID PortGpuLuid(const GpuConfig& gpu, size_t index);
 // Linux: $XDG_STATE_HOME/zvapi-sim/state.json (absolute paths only, as the XDG rules say), else
 // $HOME/.local/state/zvapi-sim/state.json. Windows: %LOCALAPPDATA%\zvapi-sim\state.json.
 std::string PortDefaultStatePath(const DriverOptions::Env& env);
-// This process's id, for names of temporary files.
-uint32_t PortProcessId();
 
 }  // namespace sim

@@ -1,10 +1,10 @@
-// The process id that names the state file's temporary copy; kept apart from the adapter code so
-// the state-file parser builds on its own (fuzzers).
-#include "sim/driver/Port.h"
+#include "sim/os/ProcessId.h"
+
+#include <windows.h>
 
 namespace sim {
 
-uint32_t PortProcessId() {
+uint32_t ProcessId() {
     return uint32_t(GetCurrentProcessId());
 }
 

@@ -3,7 +3,7 @@
 #include "sim/config/CInteger.h"
 #include "sim/config/JsonText.h"
 #include "sim/state/StateFileLock.h"
-#include "sim/driver/Port.h"
+#include "sim/os/ProcessId.h"
 #include "sim/os/TextFile.h"
 
 #include <nlohmann/json.hpp>
@@ -123,7 +123,7 @@ std::optional<std::string> StateFile::Save(const std::vector<uint32_t>& vendors)
     }
     // A reader never sees a half-written file: the new one replaces the old in one rename.
     fs::path temporary = path;
-    temporary += ".tmp." + std::to_string(PortProcessId());
+    temporary += ".tmp." + std::to_string(ProcessId());
     FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) {
         return temporary.string() + ": " + std::strerror(errno);

@@ -1,8 +1,8 @@
 #include "sim/viewers/PanelWindows.h"
 
-#include "sim/driver/DriverOptions.h"
-#include "sim/viewers/FrameRgb.h"
+#include "sim/os/Environment.h"
 #include "sim/os/ThreadPriority.h"
+#include "sim/viewers/FrameRgb.h"
 
 #include <SDL.h>
 

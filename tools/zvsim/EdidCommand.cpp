@@ -1,4 +1,4 @@
-#include "tools/zvsim/EdidCommand.h"
+#include "zvsim/EdidCommand.h"
 
 #include "sim/config/ConfigParser.h"
 
