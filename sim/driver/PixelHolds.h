@@ -26,7 +26,6 @@ class PixelHolds {
     // Gives back one hold; the last one unlocks the surface.
     void Release(ID3D12Resource* surface);
     void ReleaseAll();
-    bool Empty() const { return m_held.empty(); }
 
   private:
     struct Held {
