@@ -11,7 +11,7 @@
 #include "image_ps.h"
 #include "image_vs.h"
 #include "render/CheckHResult.h"
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 #include "render/WICTextureLoader12.h"
 
 using Microsoft::WRL::ComPtr;

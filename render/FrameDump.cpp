@@ -9,7 +9,7 @@
 
 #include "render/BmpFile.h"
 #include "render/PixelConversion.h"
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 
 using Microsoft::WRL::ComPtr;
 

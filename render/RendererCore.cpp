@@ -9,7 +9,7 @@
 
 #include "render/CheckHResult.h"
 #include "render/FrameDump.h"
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own, so the layers stay in order:
-#   app/ -> present/ -> display/, render/, shaders/   (the tool; app/ is the top, nothing includes it)
-#   the tool and sim/ -> include/zvapi/               (the driver interface belongs to neither side)
+# Fails when a source file includes a header of a layer above its own or beside it, so the layers stay
+# in order (ARCHITECTURE.md):
+#   app/ -> present/ -> display/, render/ -> shaders/    the tool; app/ is the top, nothing includes it
+#   sim/driver/ -> everything below it                   the simulated driver: driver/ on top,
+#   sim/viewers/ -> scanout/ -> timing/, trace/          the scan-out side,
+#   sim/state/ -> config/                                the files it reads,
+#   every sim/ folder -> sim/os/                         and the system under all of them
+#   tools/ -> sim/ (configuration); the tool, sim/ and tools/ never include each other otherwise
+#   include/zvapi/ and platform/ include none of them
 # Each rule names a folder and the folders it must not include; a hit is printed with its line.
 set -euo pipefail
 
@@ -24,10 +30,38 @@ forbid() {
   fi
 }
 
-forbid display app present
-forbid present app
-forbid render app present display
-forbid sim app present display
-forbid include app present display render sim
+tool=(app present display render shaders)
+
+# The tool.
+forbid app sim tools zvsim
+forbid present app sim tools zvsim
+forbid display app present render shaders sim tools zvsim
+forbid render app present display sim tools zvsim
+forbid shaders app present display render sim tools zvsim
+
+# The simulated driver: nothing of the tool, and each folder only the ones below it.
+forbid sim "${tool[@]}" tools zvsim
+forbid sim/viewers sim/driver sim/state
+forbid sim/scanout sim/driver sim/viewers sim/state sim/config
+forbid sim/timing sim/driver sim/viewers sim/scanout sim/trace sim/state sim/config
+forbid sim/trace sim/driver sim/viewers sim/scanout sim/timing sim/state sim/config
+forbid sim/state sim/driver sim/viewers sim/scanout sim/timing sim/trace
+forbid sim/config sim/driver sim/viewers sim/scanout sim/timing sim/trace sim/state
+forbid sim/os sim/driver sim/viewers sim/scanout sim/timing sim/trace sim/state sim/config
+
+# The driver's companion program, the interface and the platform stand-ins.
+forbid tools "${tool[@]}"
+forbid include "${tool[@]}" sim tools zvsim
+forbid platform "${tool[@]}" sim tools zvsim
+
+# A path that climbs out of its folder gets round every rule above.
+climbing="$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"\.\./' \
+  "$root/app" "$root/present" "$root/display" "$root/render" "$root/shaders" "$root/sim" "$root/tools" \
+  "$root/include" "$root/platform" || true)"
+if [ -n "$climbing" ]; then
+  echo "$climbing"
+  echo "check-layers: include paths must not start with ../" >&2
+  status=1
+fi
 
 exit $status

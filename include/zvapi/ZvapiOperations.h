@@ -5,8 +5,8 @@
 // - Method: the same name capitalised, for the simulated driver's member and enumerator;
 // - (parameters): the signature's parameter list; (arguments): its names, to pass them on.
 // The tool's operation table (display/Zvapi.*) and the driver's dispatch table (sim/Operation*,
-// sim/OperationTable.cpp, sim/Driver.h) are expansions of this list; adding an operation is one entry
-// here plus the code that implements and calls it. Every operation returns ZvStatus.
+// sim/driver/OperationTable.cpp, sim/driver/Driver.h) are expansions of this list; adding an operation is one
+// entry here plus the code that implements and calls it. Every operation returns ZvStatus.
 #pragma once
 
 #include "zvapi/ZvapiTypes.h"

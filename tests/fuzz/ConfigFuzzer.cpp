@@ -2,7 +2,7 @@
 // configuration file's text. A rejection must come as the one ConfigError the driver reports as a
 // line, quoting at most a short excerpt; anything else escaping (an exception of the JSON library, a
 // crash, a stack overflow, an unbounded allocation) is a finding.
-#include "sim/ConfigParser.h"
+#include "sim/config/ConfigParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target over the simulated driver's state-file parser: any bytes are parsed as the text
 // of a persisted direct-mode setting. Unusable text must be refused with std::runtime_error, whose
 // message the driver prints on one line of bounded length; anything else escaping is a finding.
-#include "sim/StateFile.h"
+#include "sim/state/StateFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // report is made and formatted. A line it refuses must come with a one-line reason of bounded length;
 // anything else (an exception of the JSON library, a crash, a stack overflow, an out-of-range
 // conversion) is a finding.
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceReport.h"
 
 #include <cstddef>
 #include <cstdint>

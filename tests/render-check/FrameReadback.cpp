@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,6 +1,6 @@
-#include "tools/zvsim/EdidCommand.h"
+#include "zvsim/EdidCommand.h"
 
-#include "sim/ConfigParser.h"
+#include "sim/config/ConfigParser.h"
 
 #include <charconv>
 #include <cerrno>

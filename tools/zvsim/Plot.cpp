@@ -1,4 +1,4 @@
-#include "tools/zvsim/Plot.h"
+#include "zvsim/Plot.h"
 
 #include <cairo.h>
 

@@ -2,7 +2,7 @@
 // marked, as a PNG (cairo).
 #pragma once
 
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceReport.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/zvsim/TimingReport.h"
+#include "zvsim/TimingReport.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // period, event time-outs, late frames and time paused. The log is written anew by each run.
 #pragma once
 
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceReport.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "tools/zvsim/TraceLines.h"
+#include "zvsim/TraceLines.h"
 
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceReport.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceReport.h"
 
 #include <algorithm>
 #include <cmath>

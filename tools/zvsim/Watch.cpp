@@ -1,7 +1,7 @@
-#include "tools/zvsim/Watch.h"
+#include "zvsim/Watch.h"
 
-#include "tools/zvsim/TraceLines.h"
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/TraceLines.h"
+#include "zvsim/TraceReport.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,11 +1,11 @@
 // zvsim: the simulated driver's companion. Reports on a trace or the tool's timing log (or both of one
 // run), follows a trace live, and shows the EDID a configuration gives a display.
-#include "tools/zvsim/EdidCommand.h"
-#include "tools/zvsim/Plot.h"
-#include "tools/zvsim/TimingReport.h"
-#include "tools/zvsim/TraceLines.h"
-#include "tools/zvsim/TraceReport.h"
-#include "tools/zvsim/Watch.h"
+#include "zvsim/EdidCommand.h"
+#include "zvsim/Plot.h"
+#include "zvsim/TimingReport.h"
+#include "zvsim/TraceLines.h"
+#include "zvsim/TraceReport.h"
+#include "zvsim/Watch.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 // (MSVC, Linux) or filling an out-parameter (MinGW-w64).
 #include <gtest/gtest.h>
 
-#include "render/ReturnedStruct.h"
+#include "comcall/ReturnedStruct.h"
 
 namespace {
 

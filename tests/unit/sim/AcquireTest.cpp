@@ -1,7 +1,7 @@
 // Acquiring a display: one device at a time, on the display's GPU; releasing gives the device and the
 // display's events back and leaves the surfaces to the caller.
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "sim/CaptureSettings.h"
-#include "sim/CaptureSink.h"
-#include "sim/FrameRgb.h"
+#include "sim/viewers/CaptureSettings.h"
+#include "sim/viewers/CaptureSink.h"
+#include "sim/viewers/FrameRgb.h"
 #include "support/TestSupport.h"
 
 namespace sim {

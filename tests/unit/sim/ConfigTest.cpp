@@ -1,10 +1,10 @@
 // The configuration: the embedded default, every key of a file, numbers in any C base, and the
 // one-line report of a bad file after which every operation fails.
-#include "sim/CInteger.h"
-#include "sim/ConfigParser.h"
-#include "sim/DefaultConfig.h"
+#include "sim/config/CInteger.h"
+#include "sim/config/ConfigParser.h"
+#include "sim/config/DefaultConfig.h"
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

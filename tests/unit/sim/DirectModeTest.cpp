@@ -1,8 +1,8 @@
 // The direct-mode setting: persisted in the state file across driver instances, deferred by
 // rebootRequired, and robust to a corrupt or unwritable state file.
-#include "sim/DriverOptions.h"
+#include "sim/driver/DriverOptions.h"
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Display enumeration, GPU lookup, EDID reads, the adapter and the mode list, with the record
 // checks a real driver makes.
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

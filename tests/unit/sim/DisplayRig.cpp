@@ -1,6 +1,6 @@
 #include "unit/sim/DisplayRig.h"
 
-#include "sim/VblankClock.h"
+#include "sim/timing/VblankClock.h"
 
 #include <gtest/gtest.h>
 

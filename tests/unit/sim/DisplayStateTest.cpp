@@ -1,7 +1,7 @@
 // Display states: off stops vblanks and presents until on, blank keeps the timing but shows black of
 // the surface's format until unblank.
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Generated EDIDs: valid checksums at every size, the preferred timing taken from the first mode,
 // and a clean bill of health from edid-decode.
-#include "sim/EdidGenerator.h"
+#include "sim/config/EdidGenerator.h"
 
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Event callbacks: scripted events reach the registrations of their type on the driver's own
 // thread, hot-plug changes what is listed, and unregistering is safe at any moment.
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // warning belongs (acquiring, setting a mode).
 #include "unit/sim/DisplayRig.h"
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // deadlines; a new period takes effect at the next tick.
 #include "unit/sim/ManualClock.h"
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

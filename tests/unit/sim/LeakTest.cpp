@@ -2,7 +2,7 @@
 // handles closed, the device let go. When the process ends instead, the same is given back and
 // counted as released at exit, not as leaks.
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // sleeping.
 #pragma once
 
-#include "sim/Clock.h"
+#include "sim/timing/Clock.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 // The exported entry point: every identifier the tool uses maps to an operation bound to the
 // process-wide driver; the library exports nothing else and unloads cleanly.
-#include "sim/OperationTable.h"
-#include "sim/ProcessDriver.h"
+#include "sim/driver/OperationTable.h"
+#include "sim/driver/ProcessDriver.h"
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 // Scripted events counted in presents: an unplug in the middle of presenting fails the presents and
 // stops the vblanks until the plug; a removed device is the acquirer's.
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

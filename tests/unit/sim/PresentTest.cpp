@@ -1,9 +1,9 @@
 // Presents: a frame latches at the first vblank at which its GPU work is done, signals the present
 // event there and is scanned out once; a frame replaced before its vblank is dropped. The clock is
 // moved by hand and the surfaces are cleared by the software GPU.
-#include "sim/Crc32.h"
+#include "sim/scanout/Crc32.h"
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <sw_driver.h>
 

@@ -1,7 +1,7 @@
 // The arithmetic under the display: vblank times that never drift, and the scan-out checksum.
-#include "sim/Crc32.h"
-#include "sim/ScanoutCrc.h"
-#include "sim/VblankClock.h"
+#include "sim/scanout/Crc32.h"
+#include "sim/scanout/ScanoutCrc.h"
+#include "sim/timing/VblankClock.h"
 
 #include <sw_driver.h>
 

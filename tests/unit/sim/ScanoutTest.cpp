@@ -1,8 +1,8 @@
 // Scan-out off the timing thread: the sinks see each frame exactly as it latched even while the GPU
 // is asked to draw over it, and the trace's line is stamped with the vblank the frame latched at.
-#include "sim/Crc32.h"
+#include "sim/scanout/Crc32.h"
 #include "unit/sim/DisplayRig.h"
-#include "sim/ScanoutSink.h"
+#include "sim/scanout/ScanoutSink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // callback that records its calls.
 #pragma once
 
-#include "sim/Driver.h"
+#include "sim/driver/Driver.h"
 #include "support/TestSupport.h"
 
 #include <nlohmann/json.hpp>

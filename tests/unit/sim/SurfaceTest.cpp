@@ -1,7 +1,7 @@
 // Surfaces and modes: the mode record names one of the display's modes (DSC settings included), a
 // surface is a shared render-target texture of that mode, and destroying it closes its handle.
 #include "unit/sim/DisplayRig.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

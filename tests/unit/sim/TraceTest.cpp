@@ -1,7 +1,7 @@
 // The trace: one JSON line per operation with its arguments and status, one per delivered
 // callback, and a summary at shutdown that counts what was left registered.
 #include "unit/sim/SimTestSupport.h"
-#include "sim/Status.h"
+#include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // present whose event timed out, read whole and cut short while paused.
 #include <gtest/gtest.h>
 
-#include "tools/zvsim/TimingReport.h"
+#include "zvsim/TimingReport.h"
 #include "support/TestSupport.h"
 
 namespace zvsim {

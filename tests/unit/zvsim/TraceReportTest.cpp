@@ -4,8 +4,8 @@
 
 #include <cairo.h>
 
-#include "tools/zvsim/Plot.h"
-#include "tools/zvsim/TraceReport.h"
+#include "zvsim/Plot.h"
+#include "zvsim/TraceReport.h"
 #include "support/TestSupport.h"
 
 namespace zvsim {

@@ -1,0 +1,52 @@
+// The driver on Windows. A user-mode DLL cannot make GPUs, so configured GPU i is the machine's DXGI
+// adapter i, in the order IDXGIFactory1::EnumAdapters1 lists them; a configured GPU past the last
+// adapter has none. The GPU's configured name, LUID and feature level are not used: the adapter's own
+// are what the tool sees.
+//
+// This file also answers the software GPU's driver hooks, which Windows does not have: devices cannot
+// be removed (a scripted deviceRemoved removes nothing) and surfaces cannot be read for scan-out.
+#include "sim/driver/Port.h"
+
+#include <sw_driver.h>
+
+#include <wrl/client.h>
+
+namespace sim {
+
+HRESULT PortGpuAdapter(const GpuConfig&, size_t index, IDXGIAdapter1** adapter) {
+    Microsoft::WRL::ComPtr<IDXGIFactory1> factory;
+    HRESULT hr =
+        CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.GetAddressOf()));
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return factory->EnumAdapters1(UINT(index), adapter);
+}
+
+LUID PortGpuLuid(const GpuConfig& gpu, size_t index) {
+    Microsoft::WRL::ComPtr<IDXGIAdapter1> adapter;
+    DXGI_ADAPTER_DESC1 desc{};
+    if (FAILED(PortGpuAdapter(gpu, index, &adapter)) || FAILED(adapter->GetDesc1(&desc))) {
+        return LUID{};  // no adapter: no device can be on it
+    }
+    return desc.AdapterLuid;
+}
+
+std::string PortDefaultStatePath(const DriverOptions::Env& env) {
+    if (auto local = env("LOCALAPPDATA")) {
+        return *local + "\\zvapi-sim\\state.json";
+    }
+    return {};
+}
+
+}  // namespace sim
+
+EXTERN_C HRESULT SwRemoveDevice(IUnknown*, HRESULT) {
+    return E_NOTIMPL;
+}
+
+EXTERN_C HRESULT SwLockPixels(ID3D12Resource*, SwPixels*) {
+    return E_NOTIMPL;
+}
+
+EXTERN_C void SwUnlockPixels(ID3D12Resource*) {}
