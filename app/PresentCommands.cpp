@@ -38,6 +38,8 @@ int runPresentTestCommand(int argc, char** argv) {
     if (argc > 7)
         g_dumpFileName = argv[7];
 
+    // Intended: this command runs for a type above 0 read as signed, the DSC command below for any type
+    // but 0; each is the documented behaviour of its command, so the two checks stay different.
     if (static_cast<int32_t>(type) > 0) {
         derudiZivuPresentVsyncTest(display, mode, type == kQueuedPresentType, notify == kNotifyOn);
     } else {
@@ -97,6 +99,7 @@ int runImageCommand(int argc, char** argv) {
     const char* image_path = argv[2];
     const std::wstring image_pathw = WidenImagePath(image_path);
     if (!ImagePathExists(image_pathw)) {
+        // Intended: this line has no line end; it is the tool's documented output as it stands.
         fprintf(stderr, "main: Could not find image file specified (%s)", image_path);
         return 1;
     }

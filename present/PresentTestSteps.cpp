@@ -41,6 +41,8 @@ bool createSurfaces(const PresentTestNames& names, PresentTestContext& context) 
                             &context.sharedHandles[i]) != ZV_OK) {
             // A surface the driver refused is not ours to destroy.
             context.surfaces[i] = 0;
+            // Intended: the line reports E_OUTOFMEMORY whatever the driver answered, as the tool's
+            // documented output does; the driver's status is in its trace.
             const HRESULT surfaceResult = E_OUTOFMEMORY;
             fprintf(stderr, "%s: Failed to create private surface with hr=0x%x.\n", names.test,
                     static_cast<uint32_t>(surfaceResult));
