@@ -284,16 +284,12 @@ void GatherTabledTexels(const uint8_t* row, uint32_t width, const int32_t* colum
 #else
     (void)width, (void)prepared, (void)stream;
 #endif
+    GatherScalar(row, columns, count, move, dst);
     for (uint32_t i = 0; i < count; ++i) {
-        if (columns[i] < 0) {
-            dst[i] = move.border;
-            continue;
-        }
-        uint32_t texel;
-        std::memcpy(&texel, row + size_t(columns[i]) * 4, 4);
-        const uint32_t moved = MoveBytes(texel, move);
+        if (columns[i] < 0)
+            continue;  // the border is in the target's format already
         uint32_t out = 0;
-        for (uint32_t j = 0; j < 4; ++j) out |= uint32_t{tables[j][(moved >> (8 * j)) & 0xFF]} << (8 * j);
+        for (uint32_t j = 0; j < 4; ++j) out |= uint32_t{tables[j][(dst[i] >> (8 * j)) & 0xFF]} << (8 * j);
         dst[i] = out;
     }
 }
