@@ -9,7 +9,7 @@
 #include "display/NumberConversion.h"
 #include "zvapi/ZvapiTypes.h"
 #include "present/PresentTestState.h"
-#include "present/PresentTestCommands.h"
+#include "present/PresentTestEntries.h"
 #include "render/ImagePath.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "present/ConsoleStop.h"
 #include "present/ImageFileKey.h"
 #include "present/PresentTestLifecycle.h"
-#include "present/PresentTestCommands.h"
+#include "present/PresentTestEntries.h"
 #include "render/D3D12RenderImage.h"
 #include "render/D3D12RenderVs.h"
 
