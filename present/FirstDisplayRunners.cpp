@@ -1,5 +1,7 @@
-// The stripe pattern and image present tests, and the runners that pick display 0 and mode 0 for
-// them, switching direct mode on around the test when no display is in direct mode yet.
+// The runners of the stripe pattern and image tests: they pick display 0 and mode 0, switching direct
+// mode on around the test when no display is in direct mode yet.
+#include "present/PresentTestEntries.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -7,31 +9,11 @@
 #include "display/DirectMode.h"
 #include "display/DisplayEnumeration.h"
 #include "present/ConsoleStop.h"
-#include "present/ImageFileKey.h"
-#include "present/PresentTestLifecycle.h"
-#include "present/PresentTestEntries.h"
-#include "render/D3D12RenderImage.h"
-#include "render/D3D12RenderVs.h"
 
 namespace {
 
-constexpr PresentTestNames kVsPatternNames = {
-    "derudiZivuVsPattern", "derudiZivuVsPattern::<lambda_1>::operator ()", ">>Vertical Stripe Pattern<<\n\n"};
-constexpr PresentTestNames kImageNames = {"derudiZivuImage", "derudiZivuImage::<lambda_1>::operator ()",
-                                          ">>Image Display<<\n\n"};
-
 // DSC 1.1, 4 slices, 8 bits per pixel.
 constexpr DscConfig kRunnerDsc = {0x11, 4, 128};
-
-ConsoleExtras imageFileKey(D3D12RenderImage& renderer) {
-    return ConsoleExtras{"  F: show any file\n", [&renderer](int key) {
-                             if (key != 'F')
-                                 return;
-                             readImageFileRequest(kImageNames.test, [&renderer](const wchar_t* path) {
-                                 renderer.SetImageFile(path);
-                             });
-                         }};
-}
 
 // Lists the displays of g_vendorId into a throw-away list; false (reported) when the driver refuses.
 bool countDisplays(const char* runner, uint32_t& numDisplays) {
@@ -74,23 +56,6 @@ bool runOnFirstDisplay(const char* runner, const std::function<bool(const DscCon
 }
 
 }  // namespace
-
-bool derudiZivuVsPattern(uint32_t displayIndex, uint32_t modeIndex, bool queued, bool notify,
-                         const DscConfig& dscConfig) {
-    PresentTestVariant<D3D12RenderVs> variant;
-    variant.createRenderer = [](IDXGIAdapter* adapter) { return std::make_unique<D3D12RenderVs>(adapter); };
-    return runPresentTest(kVsPatternNames, {displayIndex, modeIndex, queued, notify, &dscConfig}, variant);
-}
-
-bool derudiZivuImage(uint32_t displayIndex, uint32_t modeIndex, bool queued, bool notify,
-                     const DscConfig& dscConfig, const wchar_t* imagePath) {
-    PresentTestVariant<D3D12RenderImage> variant;
-    variant.createRenderer = [imagePath](IDXGIAdapter* adapter) {
-        return std::make_unique<D3D12RenderImage>(adapter, imagePath);
-    };
-    variant.consoleExtras = imageFileKey;
-    return runPresentTest(kImageNames, {displayIndex, modeIndex, queued, notify, &dscConfig}, variant);
-}
 
 bool runDerudiZivuVsPattern() {
     return runOnFirstDisplay("runDerudiZivuVsPattern", [](const DscConfig& dsc) {
