@@ -1,7 +1,7 @@
 // The image present test: a picture in both eye halves, and the F key that names the next one.
 #include "present/PresentTestEntries.h"
 
-#include "present/ImageFileKey.h"
+#include "present/ConsoleImageFileKey.h"
 #include "present/PresentTestLifecycle.h"
 #include "render/D3D12RenderImage.h"
 

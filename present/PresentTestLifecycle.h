@@ -17,7 +17,7 @@
 #include "present/PresentTestState.h"
 #include "present/PresentTestSteps.h"
 #include "present/RenderWorker.h"
-#include "present/TestConsole.h"
+#include "present/ConsoleLoop.h"
 
 // What varies between the tests besides their names.
 template <typename Renderer>
