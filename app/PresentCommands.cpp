@@ -8,7 +8,7 @@
 #include "app/Commands.h"
 #include "display/NumberConversion.h"
 #include "zvapi/ZvapiTypes.h"
-#include "present/PresentTestState.h"
+#include "present/PresentTestGlobals.h"
 #include "present/PresentTestEntries.h"
 #include "render/ImagePath.h"
 
