@@ -2,7 +2,7 @@
 #include "sim/driver/Driver.h"
 
 #include "sim/driver/CallTrace.h"
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 #include "sim/driver/Status.h"
 #include "comcall/ReturnedStruct.h"
 

@@ -4,7 +4,7 @@
 
 #include "sim/driver/CallTrace.h"
 #include "sim/driver/ModeRecord.h"
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 #include "sim/driver/Status.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sim/driver/DriverOptions.h"
 
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 #include "sim/os/Environment.h"
 
 #include <cstdio>

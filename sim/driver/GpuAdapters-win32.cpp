@@ -5,7 +5,7 @@
 //
 // This file also answers the software GPU's driver hooks, which Windows does not have: devices cannot
 // be removed (a scripted deviceRemoved removes nothing) and surfaces cannot be read for scan-out.
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 
 #include <sw_driver.h>
 

@@ -1,5 +1,5 @@
 // The driver on Linux: each configured GPU is an adapter it registers with the software GPU.
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 
 #include <sw_driver.h>
 
