@@ -32,7 +32,7 @@ ZvStatus Driver::DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const Dis
     }
     // Surfaces are made on this device, so it must be on the GPU that drives the display.
     const size_t gpuIndex = m_config.displays[*index].gpu;
-    const LUID gpuLuid = PortGpuLuid(m_config.gpus[gpuIndex], gpuIndex);
+    const LUID gpuLuid = GpuLuid(m_config.gpus[gpuIndex], gpuIndex);
     const LUID luid = ReturnedStruct(d3dDevice.Get(), &ID3D12Device::GetAdapterLuid);
     if (luid.LowPart != gpuLuid.LowPart || luid.HighPart != gpuLuid.HighPart) {
         call.Arg("error", "device on another GPU");

@@ -13,7 +13,7 @@
 
 namespace sim {
 
-HRESULT PortGpuAdapter(const GpuConfig&, size_t index, IDXGIAdapter1** adapter) {
+HRESULT GpuAdapter(const GpuConfig&, size_t index, IDXGIAdapter1** adapter) {
     Microsoft::WRL::ComPtr<IDXGIFactory1> factory;
     HRESULT hr =
         CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.GetAddressOf()));
@@ -23,20 +23,13 @@ HRESULT PortGpuAdapter(const GpuConfig&, size_t index, IDXGIAdapter1** adapter) 
     return factory->EnumAdapters1(UINT(index), adapter);
 }
 
-LUID PortGpuLuid(const GpuConfig& gpu, size_t index) {
+LUID GpuLuid(const GpuConfig& gpu, size_t index) {
     Microsoft::WRL::ComPtr<IDXGIAdapter1> adapter;
     DXGI_ADAPTER_DESC1 desc{};
-    if (FAILED(PortGpuAdapter(gpu, index, &adapter)) || FAILED(adapter->GetDesc1(&desc))) {
+    if (FAILED(GpuAdapter(gpu, index, &adapter)) || FAILED(adapter->GetDesc1(&desc))) {
         return LUID{};  // no adapter: no device can be on it
     }
     return desc.AdapterLuid;
-}
-
-std::string PortDefaultStatePath(const DriverOptions::Env& env) {
-    if (auto local = env("LOCALAPPDATA")) {
-        return *local + "\\zvapi-sim\\state.json";
-    }
-    return {};
 }
 
 }  // namespace sim
