@@ -7,8 +7,7 @@
 #include "sim/scanout/ScanoutTraceSink.h"
 #include "sim/timing/SteadyClock.h"
 #include "sim/driver/Status.h"
-
-#include <sw_driver.h>
+#include "sim/driver/GpuHooks.h"
 
 namespace sim {
 
@@ -258,7 +257,7 @@ std::optional<EventDispatcher::Delivery> Driver::ApplyEvent(const EventConfig& e
         std::lock_guard lock(m_mutex);
         device = m_displays[event.display].device;
     }
-    int removed = device && SUCCEEDED(SwRemoveDevice(device.Get(), DXGI_ERROR_DEVICE_REMOVED)) ? 1 : 0;
+    int removed = device && SUCCEEDED(RemoveDevices(device.Get(), DXGI_ERROR_DEVICE_REMOVED)) ? 1 : 0;
     nlohmann::ordered_json line;
     line["event"] = {{"type", EventKindName(event.kind)},
                      {"display", event.display},

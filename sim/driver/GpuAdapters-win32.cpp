@@ -1,13 +1,8 @@
-// The driver on Windows. A user-mode DLL cannot make GPUs, so configured GPU i is the machine's DXGI
+// The adapters on Windows. A user-mode DLL cannot make GPUs, so configured GPU i is the machine's DXGI
 // adapter i, in the order IDXGIFactory1::EnumAdapters1 lists them; a configured GPU past the last
 // adapter has none. The GPU's configured name, LUID and feature level are not used: the adapter's own
 // are what the tool sees.
-//
-// This file also answers the software GPU's driver hooks, which Windows does not have: devices cannot
-// be removed (a scripted deviceRemoved removes nothing) and surfaces cannot be read for scan-out.
 #include "sim/driver/GpuAdapters.h"
-
-#include <sw_driver.h>
 
 #include <wrl/client.h>
 
@@ -33,13 +28,3 @@ LUID GpuLuid(const GpuConfig& gpu, size_t index) {
 }
 
 }  // namespace sim
-
-EXTERN_C HRESULT SwRemoveDevice(IUnknown*, HRESULT) {
-    return E_NOTIMPL;
-}
-
-EXTERN_C HRESULT SwLockPixels(ID3D12Resource*, SwPixels*) {
-    return E_NOTIMPL;
-}
-
-EXTERN_C void SwUnlockPixels(ID3D12Resource*) {}
