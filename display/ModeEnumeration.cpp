@@ -88,11 +88,8 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
 
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    const ZvStatus listStatus = enumerateDisplays(displays, numDisplays);
-    if (listStatus != ZV_OK) {
-        fprintf(stderr, "derudiZivuEnumModes: Failed to query for displayIds with error=0x%x\n", listStatus);
+    if (!listDisplays("derudiZivuEnumModes", displays, numDisplays))
         return false;
-    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "derudiZivuEnumModes: No display found for the specified selection.\n");
         return false;
@@ -133,11 +130,8 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
                      ZV_DIRECT_MODE_INFO& mode, DXGI_FORMAT& dxgiFormat, const DscConfig* dsc) {
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    ZvStatus status = enumerateDisplays(displays, numDisplays);
-    if (status != ZV_OK) {
-        fprintf(stderr, "translateParams: Failed to query for displayIds with error=0x%x\n", status);
+    if (!listDisplays("translateParams", displays, numDisplays))
         return false;
-    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "translateParams: No display and/or mode found for the specified selection(s).\n");
         return false;
@@ -145,7 +139,7 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
     display = displays[displayIndex];
 
     uint32_t numModes = 0;
-    status = dmGetModes(&display, &numModes, nullptr, 0);
+    ZvStatus status = dmGetModes(&display, &numModes, nullptr, 0);
     if (status != ZV_OK) {
         fprintf(stderr, "translateParams: Failed to query for mode count with error=0x%x\n", status);
         return false;

@@ -15,30 +15,20 @@ namespace {
 // DSC 1.1, 4 slices, 8 bits per pixel.
 constexpr DscConfig kRunnerDsc = {0x11, 4, 128};
 
-// Lists the displays of g_vendorId into a throw-away list; false (reported) when the driver refuses.
-bool countDisplays(const char* runner, uint32_t& numDisplays) {
-    DisplayEntry displays[ZV_MAX_DISPLAYS];
-    const ZvStatus status = enumerateDisplays(displays, numDisplays);
-    if (status != ZV_OK) {
-        fprintf(stderr, "%s: Failed to query for displayIds with error=0x%x\n", runner, status);
-        return false;
-    }
-    return true;
-}
-
 // The listing only tells whether there is a display; the test picks display 0 again itself.
 bool runOnFirstDisplay(const char* runner, const std::function<bool(const DscConfig&)>& test) {
     // Ctrl-C during the test ends it like q and still lets the runner switch direct mode back off.
     const ConsoleStopScope stopOnCtrlC;
     bool enabledHere = false;
     selectVendorId();
+    DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    if (!countDisplays(runner, numDisplays))
+    if (!listDisplays(runner, displays, numDisplays))
         return false;
     if (numDisplays == 0) {
         if (!derudiZivuEnableDisable(true))
             return false;
-        if (!countDisplays(runner, numDisplays))
+        if (!listDisplays(runner, displays, numDisplays))
             return false;
         if (numDisplays == 0) {
             // Direct mode stays on: the display may yet be plugged in.
