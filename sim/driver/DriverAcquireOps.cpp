@@ -1,6 +1,7 @@
 // Driver: taking a display and giving it back, setting its mode and switching its state.
 #include "sim/driver/Driver.h"
 
+#include "sim/config/DisplayStates.h"
 #include "sim/driver/CallTrace.h"
 #include "sim/driver/GpuAdapters.h"
 #include "sim/driver/Status.h"
@@ -192,20 +193,7 @@ ZvStatus Driver::DmSetDisplayState(const DisplayEntry* display, uint32_t display
             return call.Finish(status);
         }
         DisplayState& state = m_displays[index];
-        switch (displayState) {
-            case ZV_DISPLAY_STATE_ON:
-                state.poweredOn = true;
-                break;
-            case ZV_DISPLAY_STATE_OFF:
-                state.poweredOn = false;
-                break;
-            case ZV_DISPLAY_STATE_UNBLANK:
-                state.blanked = false;
-                break;
-            case ZV_DISPLAY_STATE_BLANK:
-                state.blanked = true;
-                break;
-        }
+        ApplyDisplayState(displayState, state.poweredOn, state.blanked);
         UpdateVblanks(state, index, m_clock->Now());
     }
     m_timing->Wake();
