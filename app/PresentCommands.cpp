@@ -8,8 +8,8 @@
 #include "app/Commands.h"
 #include "display/NumberConversion.h"
 #include "zvapi/ZvapiTypes.h"
-#include "present/PresentTestState.h"
-#include "present/PresentTestCommands.h"
+#include "present/PresentTestGlobals.h"
+#include "present/PresentTestEntries.h"
 #include "render/ImagePath.h"
 
 namespace {

@@ -43,13 +43,17 @@ bool readEdid(ZvPhysicalGpuHandle gpu, uint32_t displayId, uint32_t offset, Edid
 
 }  // namespace
 
-ZvStatus enumerateDisplays(DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& numDisplays) {
+bool listDisplays(const char* caller, DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& numDisplays) {
     memset(displays, 0, sizeof(displays));
     numDisplays = ZV_MAX_DISPLAYS;
     const ZvStatus status = dmEnumDisplays(g_vendorId, &numDisplays, displays, 1);
     // The list has room for four; never look past it whatever the driver reports.
     numDisplays = std::min(numDisplays, ZV_MAX_DISPLAYS);
-    return status;
+    if (status != ZV_OK) {
+        fprintf(stderr, "%s: Failed to query for displayIds with error=0x%x\n", caller, status);
+        return false;
+    }
+    return true;
 }
 
 bool derudiZivuGetDisplayInfo(const DisplayEntry& display, DisplayProperties* out) {
@@ -97,11 +101,8 @@ bool derudiZivuEnumDisplays() {
 
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    const ZvStatus status = enumerateDisplays(displays, numDisplays);
-    if (status != ZV_OK) {
-        fprintf(stderr, "derudiZivuEnumDisplays: Failed to query for displayIds with error=0x%x\n", status);
+    if (!listDisplays("derudiZivuEnumDisplays", displays, numDisplays))
         return false;
-    }
     if (numDisplays == 0) {
         fprintf(stderr,
                 "derudiZivuEnumDisplays: No DM-enabled displays found. Ensure Direct Mode is enabled.\n");

@@ -16,8 +16,9 @@ static_assert(offsetof(DisplayProperties, edid) == 8);
 static_assert(offsetof(DisplayProperties, edidSize) == 520);
 
 // Zero-fills `displays` (room for ZV_MAX_DISPLAYS) and asks the driver for g_vendorId's displays;
-// `numDisplays` holds the number found on success.
-ZvStatus enumerateDisplays(DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& numDisplays);
+// `numDisplays` holds the number found on success. A refusal is reported on standard error as
+// "<caller>: Failed to query for displayIds with error=0x<status>" and returns false.
+bool listDisplays(const char* caller, DisplayEntry (&displays)[ZV_MAX_DISPLAYS], uint32_t& numDisplays);
 
 bool derudiZivuEnumDisplays();
 bool derudiZivuGetDisplayInfo(const DisplayEntry& display, DisplayProperties* out);

@@ -22,15 +22,6 @@ constexpr FormatMapping kFormatMappings[] = {
     {113, DXGI_FORMAT_R16G16B16A16_FLOAT},  // D3DFMT_A16B16G16R16F
 };
 
-// Prints the width to scanline lines of one mode, as the listing shows them.
-void printModeFields(const ZV_DIRECT_MODE_INFO& mode) {
-    printf("        width:       %d\n", mode.width);
-    printf("        height:      %d\n", mode.height);
-    printf("        format:      %d\n", mode.format);
-    printf("        refreshrate: %d %d\n", mode.refreshRate1, mode.refreshRate2);
-    printf("        scanline:    %d\n", mode.scanline);
-}
-
 bool isValidDscVersion(uint32_t version) {
     return version == 0x11 || version == 0x12;
 }
@@ -73,6 +64,16 @@ bool applyDsc(const DscConfig* dsc, ZV_DIRECT_MODE_INFO& mode) {
 
 }  // namespace
 
+void printMode(uint32_t modeIndex, const ZV_DIRECT_MODE_INFO& mode) {
+    printf("\n    mode: [%d]\n", modeIndex);
+    printf("        width:       %d\n", mode.width);
+    printf("        height:      %d\n", mode.height);
+    printf("        format:      %d\n", mode.format);
+    printf("        refreshrate: %d %d\n", mode.refreshRate1, mode.refreshRate2);
+    printf("        scanline:    %d\n", mode.scanline);
+    printf("        scaling:     %d\n", mode.scaling);
+}
+
 DXGI_FORMAT dxgiFormatFromModeFormat(uint32_t format) {
     for (const FormatMapping& mapping : kFormatMappings) {
         if (mapping.modeFormat == format)
@@ -87,11 +88,8 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
 
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    const ZvStatus listStatus = enumerateDisplays(displays, numDisplays);
-    if (listStatus != ZV_OK) {
-        fprintf(stderr, "derudiZivuEnumModes: Failed to query for displayIds with error=0x%x\n", listStatus);
+    if (!listDisplays("derudiZivuEnumModes", displays, numDisplays))
         return false;
-    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "derudiZivuEnumModes: No display found for the specified selection.\n");
         return false;
@@ -123,9 +121,7 @@ bool derudiZivuEnumModes(uint32_t displayIndex) {
 
     printf("  Mode descriptions for displayId: 0x%x:\n", display.displayId);
     for (uint32_t l = 0; l < numModes; ++l) {
-        printf("\n    mode: [%d]\n", l);
-        printModeFields(modes[l]);
-        printf("        scaling:     %d\n", modes[l].scaling);
+        printMode(l, modes[l]);
     }
     return true;
 }
@@ -134,11 +130,8 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
                      ZV_DIRECT_MODE_INFO& mode, DXGI_FORMAT& dxgiFormat, const DscConfig* dsc) {
     DisplayEntry displays[ZV_MAX_DISPLAYS];
     uint32_t numDisplays = 0;
-    ZvStatus status = enumerateDisplays(displays, numDisplays);
-    if (status != ZV_OK) {
-        fprintf(stderr, "translateParams: Failed to query for displayIds with error=0x%x\n", status);
+    if (!listDisplays("translateParams", displays, numDisplays))
         return false;
-    }
     if (displayIndex >= numDisplays) {
         fprintf(stderr, "translateParams: No display and/or mode found for the specified selection(s).\n");
         return false;
@@ -146,7 +139,7 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
     display = displays[displayIndex];
 
     uint32_t numModes = 0;
-    status = dmGetModes(&display, &numModes, nullptr, 0);
+    ZvStatus status = dmGetModes(&display, &numModes, nullptr, 0);
     if (status != ZV_OK) {
         fprintf(stderr, "translateParams: Failed to query for mode count with error=0x%x\n", status);
         return false;
@@ -172,9 +165,8 @@ bool translateParams(uint32_t displayIndex, uint32_t modeIndex, DisplayEntry& di
     printf("  Using the following display and mode:\n");
     printf("\n    display: [%d]\n", displayIndex);
     printf("        displayId: 0x%x \n", display.displayId);
-    printf("\n    mode: [%d]\n", modeIndex);
-    printModeFields(mode);
-    printf("        scaling:     %d\n\n", mode.scaling);
+    printMode(modeIndex, mode);
+    printf("\n");
 
     return applyDsc(dsc, mode);
 }

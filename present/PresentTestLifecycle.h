@@ -13,11 +13,11 @@
 #include "display/DisplayEvents.h"
 #include "display/ModeEnumeration.h"
 #include "present/ConsoleStop.h"
-#include "present/PresentTestContext.h"
-#include "present/PresentTestState.h"
+#include "present/PresentTestRunContext.h"
+#include "present/PresentTestGlobals.h"
 #include "present/PresentTestSteps.h"
 #include "present/RenderWorker.h"
-#include "present/TestConsole.h"
+#include "present/ConsoleLoop.h"
 
 // What varies between the tests besides their names.
 template <typename Renderer>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/ModeEnumeration.h"
 #include "display/VendorSelection.h"
 #include "display/Zvapi.h"
 
@@ -104,13 +105,8 @@ CurrentModeResult printCurrentMode(const PresentTestNames& names, PresentTestCon
         return CurrentModeResult::NotAvailable;
     }
     printf("  Actual mode currently used:\n");
-    printf("\n    mode: [%d]\n", modeIndex);
-    printf("        width:       %d\n", modeDesc.width);
-    printf("        height:      %d\n", modeDesc.height);
-    printf("        format:      %d\n", modeDesc.format);
-    printf("        refreshrate: %d %d\n", modeDesc.refreshRate1, modeDesc.refreshRate2);
-    printf("        scanline:    %d\n", modeDesc.scanline);
-    printf("        scaling:     %d\n\n", modeDesc.scaling);
+    printMode(modeIndex, modeDesc);
+    printf("\n");
     return CurrentModeResult::Printed;
 }
 

@@ -1,7 +1,7 @@
 // The driver steps of a present test that do not depend on its renderer.
 #pragma once
 
-#include "present/PresentTestContext.h"
+#include "present/PresentTestRunContext.h"
 
 // Asks the driver for the display's GPU and its DXGI adapter; reports and returns null on failure.
 IDXGIAdapter* getDisplayAdapter(const PresentTestNames& names, const DisplayEntry& display);

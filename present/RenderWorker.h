@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include "display/DisplayPause.h"
-#include "present/PresentTestState.h"
+#include "present/PresentTestGlobals.h"
 #include "display/Zvapi.h"
 #include "present/ConsoleStop.h"
 #include "present/FrameNotifier.h"
-#include "present/PresentTestContext.h"
+#include "present/PresentTestRunContext.h"
 #include "present/FrameTimingLog.h"
 
 template <typename Renderer>

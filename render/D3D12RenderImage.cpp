@@ -204,13 +204,7 @@ void D3D12RenderImage::UploadPicture(DecodedPicture& picture, ComPtr<ID3D12Resou
 }
 
 void D3D12RenderImage::WaitForPreviousFrame() {
-    const UINT64 value = m_fenceValue;
-    CheckHResult(m_commandQueue->Signal(m_fence.Get(), value), kWaitForPreviousFrame, __LINE__);
-    m_fenceValue.fetch_add(1);
-    if (m_fence->GetCompletedValue() < value) {
-        CheckHResult(m_fence->SetEventOnCompletion(value, m_fenceEvent), kWaitForPreviousFrame, __LINE__);
-        WaitForSingleObject(m_fenceEvent, INFINITE);
-    }
+    SignalAndWait(kWaitForPreviousFrame);
 }
 
 void D3D12RenderImage::SetImageFile(const wchar_t* path) {

@@ -170,6 +170,16 @@ void RendererCore::CreateCommandList(ID3D12PipelineState* initialState) {
         CheckHResult(m_commandList->Close(), m_names.loadPipeline, __LINE__);
 }
 
+void RendererCore::SignalAndWait(const char* functionName) {
+    const UINT64 fence = m_fenceValue;
+    CheckHResult(m_commandQueue->Signal(m_fence.Get(), fence), functionName, __LINE__);
+    // Wait unconditionally: the event is auto-reset and armed for this value only, so it is set exactly
+    // once, whether the GPU finished before or after the call.
+    CheckHResult(m_fence->SetEventOnCompletion(fence, m_fenceEvent), functionName, __LINE__);
+    WaitForSingleObject(m_fenceEvent, INFINITE);
+    m_fenceValue.fetch_add(1);
+}
+
 void RendererCore::ResetCommandList() {
     CheckHResult(m_commandList->Reset(m_commandAllocator.Get(), m_pipelineState.Get()),
                  m_names.resetCommandList, __LINE__);
@@ -181,11 +191,7 @@ D3D12_CPU_DESCRIPTOR_HANDLE RendererCore::BeginFrame() {
     // list once more on the driver's side, after that wait; the allocator is reused only once the
     // renderer's own fence, signalled behind the driver's execution, has passed.
     if (m_listHandedOver) {
-        const UINT64 fence = m_fenceValue;
-        CheckHResult(m_commandQueue->Signal(m_fence.Get(), fence), m_names.render, __LINE__);
-        CheckHResult(m_fence->SetEventOnCompletion(fence, m_fenceEvent), m_names.render, __LINE__);
-        WaitForSingleObject(m_fenceEvent, INFINITE);
-        m_fenceValue.fetch_add(1);
+        SignalAndWait(m_names.render);
         m_listHandedOver = false;
     }
     CheckHResult(m_commandAllocator->Reset(), m_names.render, __LINE__);
@@ -218,14 +224,7 @@ void RendererCore::SubmitFrameAndWait() {
     CheckHResult(m_commandList->Close(), m_names.render, __LINE__);
     ID3D12CommandList* ppCommandLists[] = {m_commandList.Get()};
     m_commandQueue->ExecuteCommandLists(1, ppCommandLists);
-
-    const UINT64 fence = m_fenceValue;
-    CheckHResult(m_commandQueue->Signal(m_fence.Get(), fence), m_names.render, __LINE__);
-    // Wait unconditionally: the event is auto-reset and armed for this value only, so it is set exactly
-    // once, whether the GPU finished before or after the call.
-    CheckHResult(m_fence->SetEventOnCompletion(fence, m_fenceEvent), m_names.render, __LINE__);
-    WaitForSingleObject(m_fenceEvent, INFINITE);
-    m_fenceValue.fetch_add(1);
+    SignalAndWait(m_names.render);
     m_gpuTimer.ReadBack();
 
     m_presentIndex = m_frameIndex;

@@ -77,6 +77,9 @@ class RendererCore {
     // A new list on the allocator: closed at once when `initialState` is null, else left open for an
     // upload to be recorded.
     void CreateCommandList(ID3D12PipelineState* initialState);
+    // Signals the queue with m_fenceValue, raises m_fenceValue and returns once the GPU has passed the
+    // signal; failures are reported under `functionName`.
+    void SignalAndWait(const char* functionName);
 
     // Render steps. BeginFrame waits for the list a queued present handed over, if any, then resets
     // allocator and list, binds render target m_frameIndex and the root

@@ -2,7 +2,7 @@
 // size filled in one pass — copied from the frame, or through the scaler, the converter, or both.
 #pragma once
 
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 
 #include <memory>
 

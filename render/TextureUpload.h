@@ -2,7 +2,7 @@
 // state, ready for its upload, and its debug name.
 #pragma once
 
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 
 #include <d3d12.h>
 

@@ -1,9 +1,9 @@
 // The loader's entry points: argument checks, the process-wide imaging factory, then
-// decode (TextureDecode) -> pixels (TextureConvert) -> texture (TextureUpload).
+// plan (TexturePlan) -> pixels (TextureConvert) -> texture (TextureUpload).
 #include "render/WICTextureLoader12.h"
 
 #include "render/TextureConvert.h"
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 #include "render/TextureUpload.h"
 
 #include <objbase.h>

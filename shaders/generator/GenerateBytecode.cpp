@@ -1,10 +1,9 @@
 // The shader build step: writes the header holding the g_<name> "bytecode" of one native program.
 // Linked with every program in shaders/; their registrations land in this file's registry.
 //   vrd_shader_bytecode <name> <output header>
-#include <sw_shader.h>
+#include "ShaderRecord.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -13,21 +12,6 @@ namespace {
 std::map<std::string, const SwShaderProgram*>& Programs() {
     static std::map<std::string, const SwShaderProgram*> programs;
     return programs;
-}
-
-SwShaderBytecode MakeBytecode(const char* name, const SwShaderProgram& program) {
-    SwShaderBytecode bytecode;
-    std::memset(&bytecode, 0, sizeof bytecode);  // no stray bytes in name or unused signature slots
-    bytecode.magic = SW_SHADER_MAGIC;
-    bytecode.version = SW_SHADER_VERSION;
-    bytecode.stage = program.stage;
-    std::strncpy(bytecode.name, name, sizeof bytecode.name - 1);
-    bytecode.inputs = program.inputs;
-    bytecode.outputs = program.outputs;
-    bytecode.inputsRead = program.inputsRead;
-    bytecode.textureMask = program.textureMask;
-    bytecode.samplerMask = program.samplerMask;
-    return bytecode;
 }
 
 bool WriteHeader(const char* path, const char* name, const SwShaderBytecode& bytecode) {
@@ -66,7 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no native program named %s\n", argv[0], argv[1]);
         return 1;
     }
-    if (!WriteHeader(argv[2], argv[1], MakeBytecode(argv[1], *found->second))) {
+    if (!WriteHeader(argv[2], argv[1], MakeShaderRecord(argv[1], *found->second))) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
         return 1;
     }

@@ -7,8 +7,7 @@
 #include "sim/scanout/ScanoutTraceSink.h"
 #include "sim/timing/SteadyClock.h"
 #include "sim/driver/Status.h"
-
-#include <sw_driver.h>
+#include "sim/driver/GpuHooks.h"
 
 namespace sim {
 
@@ -53,8 +52,8 @@ Driver::Driver(DriverOptions options)
     if (m_trace.Enabled()) {
         m_scanout->AddSink(std::make_shared<ScanoutTraceSink>(m_trace));
     }
-    m_viewers =
-        std::make_unique<ScanoutViewers>(m_options, *m_scanout, [this] { return DisplaySnapshots(); });
+    m_watchers =
+        std::make_unique<ScanoutWatchers>(m_options, *m_scanout, [this] { return DisplaySnapshots(); });
     // The timing thread before the dispatcher: scripted events may wake it as soon as it runs.
     m_timing = std::make_unique<TimingThread>(
         *m_clock, [this](Clock::time_point now) { return AdvanceTime(now); }, [this] { FinishScanouts(); });
@@ -82,7 +81,7 @@ void Driver::Shutdown(ShutdownCause cause) {
     }
     m_timing->Stop();  // the frames latched so far are through the scan-out sinks
     m_scanout->Stop();
-    m_viewers->Stop();  // the last captures are written
+    m_watchers->Stop();  // the last captures are written
     m_events->Stop();
 
     std::lock_guard lock(m_mutex);
@@ -258,7 +257,7 @@ std::optional<EventDispatcher::Delivery> Driver::ApplyEvent(const EventConfig& e
         std::lock_guard lock(m_mutex);
         device = m_displays[event.display].device;
     }
-    int removed = device && SUCCEEDED(SwRemoveDevice(device.Get(), DXGI_ERROR_DEVICE_REMOVED)) ? 1 : 0;
+    int removed = device && SUCCEEDED(RemoveDevices(device.Get(), DXGI_ERROR_DEVICE_REMOVED)) ? 1 : 0;
     nlohmann::ordered_json line;
     line["event"] = {{"type", EventKindName(event.kind)},
                      {"display", event.display},

@@ -15,7 +15,7 @@
 #include "sim/driver/NotifierTable.h"
 #include "sim/driver/PixelHolds.h"
 #include "sim/scanout/ScanoutThread.h"
-#include "sim/driver/ScanoutViewers.h"
+#include "sim/driver/ScanoutWatchers.h"
 #include "sim/driver/Surface.h"
 #include "sim/timing/TimingThread.h"
 #include "sim/trace/Trace.h"
@@ -143,7 +143,7 @@ class Driver {
     // Last: their threads call AdvanceTime and ApplyEvent, so they stop before the members above go.
     // The scan-out thread reads pixels the timing thread holds (only that thread touches m_holds).
     PixelHolds m_holds;
-    std::unique_ptr<ScanoutViewers> m_viewers;  // stopped at shutdown, after the scan-out thread
+    std::unique_ptr<ScanoutWatchers> m_watchers;  // stopped at shutdown, after the scan-out thread
     std::unique_ptr<ScanoutThread> m_scanout;
     std::unique_ptr<TimingThread> m_timing;
     std::unique_ptr<EventDispatcher> m_events;

@@ -1,8 +1,9 @@
 // Driver: taking a display and giving it back, setting its mode and switching its state.
 #include "sim/driver/Driver.h"
 
+#include "sim/config/DisplayStates.h"
 #include "sim/driver/CallTrace.h"
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 #include "sim/driver/Status.h"
 #include "comcall/ReturnedStruct.h"
 
@@ -32,7 +33,7 @@ ZvStatus Driver::DmAcquireDisplay(uint32_t vendorId, IUnknown* device, const Dis
     }
     // Surfaces are made on this device, so it must be on the GPU that drives the display.
     const size_t gpuIndex = m_config.displays[*index].gpu;
-    const LUID gpuLuid = PortGpuLuid(m_config.gpus[gpuIndex], gpuIndex);
+    const LUID gpuLuid = GpuLuid(m_config.gpus[gpuIndex], gpuIndex);
     const LUID luid = ReturnedStruct(d3dDevice.Get(), &ID3D12Device::GetAdapterLuid);
     if (luid.LowPart != gpuLuid.LowPart || luid.HighPart != gpuLuid.HighPart) {
         call.Arg("error", "device on another GPU");
@@ -192,20 +193,7 @@ ZvStatus Driver::DmSetDisplayState(const DisplayEntry* display, uint32_t display
             return call.Finish(status);
         }
         DisplayState& state = m_displays[index];
-        switch (displayState) {
-            case ZV_DISPLAY_STATE_ON:
-                state.poweredOn = true;
-                break;
-            case ZV_DISPLAY_STATE_OFF:
-                state.poweredOn = false;
-                break;
-            case ZV_DISPLAY_STATE_UNBLANK:
-                state.blanked = false;
-                break;
-            case ZV_DISPLAY_STATE_BLANK:
-                state.blanked = true;
-                break;
-        }
+        ApplyDisplayState(displayState, state.poweredOn, state.blanked);
         UpdateVblanks(state, index, m_clock->Now());
     }
     m_timing->Wake();

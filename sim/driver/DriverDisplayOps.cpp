@@ -4,7 +4,7 @@
 
 #include "sim/driver/CallTrace.h"
 #include "sim/driver/ModeRecord.h"
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 #include "sim/driver/Status.h"
 
 #include <algorithm>
@@ -157,7 +157,7 @@ ZvStatus Driver::ZvGetGpuAdapter(ZvPhysicalGpuHandle gpu, IDXGIAdapter** adapter
     Microsoft::WRL::ComPtr<IDXGIAdapter1>& registered = m_adapters[*index];
     if (!registered) {
         // Registered once per driver, on first need, like a GPU the system found at start-up.
-        HRESULT hr = PortGpuAdapter(m_config.gpus[*index], *index, &registered);
+        HRESULT hr = GpuAdapter(m_config.gpus[*index], *index, &registered);
         if (FAILED(hr)) {
             call.Arg("hresult", uint32_t(hr));
             return call.Finish(kStatusError);

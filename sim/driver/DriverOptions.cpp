@@ -1,6 +1,6 @@
 #include "sim/driver/DriverOptions.h"
 
-#include "sim/driver/Port.h"
+#include "sim/driver/DefaultStatePath.h"
 #include "sim/os/Environment.h"
 
 #include <cstdio>
@@ -11,7 +11,7 @@ std::string DriverOptions::ResolveStatePath(const Env& env) {
     if (auto path = env("ZVAPI_SIM_STATE")) {
         return *path;
     }
-    return PortDefaultStatePath(env);
+    return DefaultStatePath(env);
 }
 
 DriverOptions DriverOptions::FromEnvironment() {

@@ -26,7 +26,7 @@ struct DriverOptions {
     std::shared_ptr<Clock> clock;
 
     static DriverOptions FromEnvironment();
-    // ZVAPI_SIM_STATE, else the system's usual place (PortDefaultStatePath), else nothing.
+    // ZVAPI_SIM_STATE, else the system's usual place (DefaultStatePath), else nothing.
     static std::string ResolveStatePath(const Env& env);
 };
 

@@ -9,7 +9,7 @@ std::optional<SwPixels> PixelHolds::Hold(ID3D12Resource* surface) {
         return found->second.pixels;
     }
     SwPixels pixels{};
-    if (FAILED(SwLockPixels(surface, &pixels))) {
+    if (FAILED(LockSurfacePixels(surface, &pixels))) {
         return std::nullopt;
     }
     m_held.emplace(surface, Held{surface, pixels, 1});
@@ -22,14 +22,14 @@ void PixelHolds::Release(ID3D12Resource* surface) {
         return;
     }
     if (--found->second.count == 0) {
-        SwUnlockPixels(surface);
+        UnlockSurfacePixels(surface);
         m_held.erase(found);
     }
 }
 
 void PixelHolds::ReleaseAll() {
     for (auto& [surface, held] : m_held) {
-        SwUnlockPixels(surface);
+        UnlockSurfacePixels(surface);
     }
     m_held.clear();
 }

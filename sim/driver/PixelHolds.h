@@ -1,10 +1,10 @@
-// The surfaces whose pixels the scan-out is reading, locked through the software GPU's scan-out hook
+// The surfaces whose pixels the scan-out is reading, locked through the GPU's scan-out hook (GpuHooks.h)
 // so the GPU's writes to them wait. The hook's lock is a reader lock of the surface that must be let
 // go on the thread that took it, and not taken twice: so the holds are counted per surface, and only
 // the driver's timing thread takes and lets go of them.
 #pragma once
 
-#include <sw_driver.h>
+#include "sim/driver/GpuHooks.h"
 
 #include <wrl/client.h>
 

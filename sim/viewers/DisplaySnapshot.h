@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sim/config/Config.h"
+#include "sim/config/DisplayStates.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,8 @@ struct DisplaySnapshot {
     std::optional<ModeConfig> mode;  // the current mode; none until one is set
 };
 
-// "unplugged", "off", "blanked" or "on", the first that applies.
-std::string StateName(const DisplaySnapshot& display);
+inline const char* StateName(const DisplaySnapshot& display) {
+    return ShownStateName(ShownStateOf(display.connected, display.poweredOn, display.blanked));
+}
 
 }  // namespace sim

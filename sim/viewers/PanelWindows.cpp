@@ -67,12 +67,12 @@ std::string Title(size_t index, const DisplaySnapshot& display, uint64_t shown) 
         const ModeConfig& mode = *display.mode;
         std::snprintf(text, sizeof text,
                       "zvapi-sim display %zu (0x%08X): %s, %ux%u @ %.6g Hz format %u, frame %llu", index,
-                      display.displayId, StateName(display).c_str(), mode.width, mode.height,
+                      display.displayId, StateName(display), mode.width, mode.height,
                       double(mode.refreshNumerator) / std::max(1u, mode.refreshDenominator), mode.format,
                       static_cast<unsigned long long>(shown));
     } else {
         std::snprintf(text, sizeof text, "zvapi-sim display %zu (0x%08X): %s, no mode, frame %llu", index,
-                      display.displayId, StateName(display).c_str(), static_cast<unsigned long long>(shown));
+                      display.displayId, StateName(display), static_cast<unsigned long long>(shown));
     }
     return text;
 }

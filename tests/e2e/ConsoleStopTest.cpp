@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/TestSupport.h"
 
 using namespace vrdtest;

@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/TestSupport.h"
 
 using namespace vrdtest;

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/TestSupport.h"
 
 using namespace vrdtest;

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/SimConfig.h"
 #include "support/TestSupport.h"
 

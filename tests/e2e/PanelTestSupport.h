@@ -7,7 +7,7 @@
 #include <vector>
 #include <sys/types.h>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 
 namespace paneltest {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "e2e/PanelTestSupport.h"
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/SimConfig.h"
 #include "support/TestSupport.h"
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "e2e/PanelTestSupport.h"
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/EdidFixtures.h"
 #include "support/SimConfig.h"
 #include "support/TestSupport.h"

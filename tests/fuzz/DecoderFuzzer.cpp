@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/TextureConvert.h"
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 #include "render/TextureFormat.h"
 #include "render/WICTextureLoader12.h"
 

@@ -1,5 +1,7 @@
 #include "zvsim/TraceReport.h"
 
+#include "sim/config/DisplayStates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -144,13 +146,7 @@ bool TraceReader::AddLine(const std::string& line, std::string* problem) {
 }
 
 std::string TraceReader::StateOf(const Display& display) {
-    if (!display.connected)
-        return "unplugged";
-    if (!display.poweredOn)
-        return "off";
-    if (display.blanked)
-        return "blanked";
-    return "on";
+    return sim::ShownStateName(sim::ShownStateOf(display.connected, display.poweredOn, display.blanked));
 }
 
 void TraceReader::Account(Display& display, double now) {
@@ -204,22 +200,8 @@ void TraceReader::Add(const json& entry) {
             const int64_t state = Signed32(entry, "state", -1);
             Display& display = m_displays[id];
             Account(display, at);
-            switch (state) {
-                case 0:
-                    display.poweredOn = true;
-                    break;
-                case 1:
-                    display.poweredOn = false;
-                    break;
-                case 2:
-                    display.blanked = false;
-                    break;
-                case 3:
-                    display.blanked = true;
-                    break;
-                default:
-                    break;
-            }
+            if (state >= 0)
+                sim::ApplyDisplayState(uint32_t(state), display.poweredOn, display.blanked);
         }
         return;
     }
@@ -341,7 +323,7 @@ std::string FormatText(const Report& report) {
         text += line;
     }
     text += "display state  ";
-    for (const char* state : {"on", "off", "blanked", "unplugged"}) {
+    for (const char* state : sim::kShownStateNames) {
         auto found = report.stateSeconds.find(state);
         std::snprintf(line, sizeof line, " %s %.2f s", state,
                       found == report.stateSeconds.end() ? 0.0 : found->second);
@@ -368,7 +350,7 @@ nlohmann::ordered_json FormatJson(const Report& report) {
     out["latencyMs"] = SpreadJson(report.latency);
     out["vblankPeriodMs"] = report.vblankPeriodMs ? json(*report.vblankPeriodMs) : json(nullptr);
     nlohmann::ordered_json states;
-    for (const char* state : {"on", "off", "blanked", "unplugged"}) {
+    for (const char* state : sim::kShownStateNames) {
         auto found = report.stateSeconds.find(state);
         states[state] = found == report.stateSeconds.end() ? 0.0 : found->second;
     }

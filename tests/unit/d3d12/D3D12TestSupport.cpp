@@ -9,6 +9,7 @@
 
 #include "image_ps.h"
 #include "image_vs.h"
+#include "ShaderRecord.h"
 #include "support/SharedSurface.h"
 #include "support/TestSupport.h"
 #include "vertstripe_ps.h"
@@ -268,17 +269,7 @@ void WriteTexture(Gpu& gpu, ID3D12Resource* texture, const std::vector<uint8_t>&
 }
 
 std::vector<uint8_t> Bytecode(const char* name, const SwShaderProgram& program) {
-    SwShaderBytecode bytecode;
-    std::memset(&bytecode, 0, sizeof bytecode);
-    bytecode.magic = SW_SHADER_MAGIC;
-    bytecode.version = SW_SHADER_VERSION;
-    bytecode.stage = program.stage;
-    std::strncpy(bytecode.name, name, sizeof bytecode.name - 1);
-    bytecode.inputs = program.inputs;
-    bytecode.outputs = program.outputs;
-    bytecode.inputsRead = program.inputsRead;
-    bytecode.textureMask = program.textureMask;
-    bytecode.samplerMask = program.samplerMask;
+    const SwShaderBytecode bytecode = MakeShaderRecord(name, program);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&bytecode);
     return std::vector<uint8_t>(bytes, bytes + sizeof bytecode);
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 #include "unit/loader/LoaderTestSupport.h"
 #include "unit/wic/ImageFiles.h"
 #include "unit/wic/WicTestSupport.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "render/TextureConvert.h"
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 #include "render/WICTextureLoader12.h"
 #include "unit/wic/WicTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "render/D3D12RenderImage.h"
 #include "support/TestSupport.h"
 #include "unit/render/RenderTestSupport.h"
-#include "unit/render/SceneTestSupport.h"
+#include "unit/render/RendererScenes.h"
 #include "unit/wic/ImageFiles.h"
 
 using namespace rendertest;

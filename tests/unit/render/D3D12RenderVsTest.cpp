@@ -6,7 +6,7 @@
 
 #include "render/D3D12RenderVs.h"
 #include "unit/render/RenderTestSupport.h"
-#include "unit/render/SceneTestSupport.h"
+#include "unit/render/RendererScenes.h"
 
 using namespace rendertest;
 

@@ -1,6 +1,7 @@
 // Display states: off stops vblanks and presents until on, blank keeps the timing but shows black of
 // the surface's format until unblank.
 #include "unit/sim/DisplayRig.h"
+#include "sim/config/DisplayStates.h"
 #include "sim/driver/Status.h"
 
 #include <gmock/gmock.h>
@@ -64,6 +65,35 @@ TEST(SimDisplayState, UnknownStatesAndUnacquiredDisplaysAreRefused) {
     EXPECT_EQ(rig.driver().DmSetDisplayState(nullptr, 0), sim::kStatusInvalidArgument);
     ASSERT_EQ(rig.driver().DmReleaseDisplay(kVendor, &rig.display), 0);
     EXPECT_EQ(SetState(rig, ZV_DISPLAY_STATE_ON), sim::kStatusNotAcquired);
+}
+
+// The table the driver, the panel window and zvsim's report share: each value switches its own half
+// only, and the name is the first of unplugged, off, blanked, on that applies.
+TEST(SimDisplayState, EachValueSwitchesOnlyPowerOrBlanking) {
+    struct Case {
+        uint32_t state;
+        bool poweredOnBefore, blankedBefore;
+        bool applied, poweredOn, blanked;
+    };
+    const Case cases[] = {
+        {ZV_DISPLAY_STATE_ON, false, true, true, true, true},
+        {ZV_DISPLAY_STATE_OFF, true, true, true, false, true},
+        {ZV_DISPLAY_STATE_UNBLANK, false, true, true, false, false},
+        {ZV_DISPLAY_STATE_BLANK, false, false, true, false, true},
+        {4, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        bool poweredOn = c.poweredOnBefore, blanked = c.blankedBefore;
+        EXPECT_EQ(sim::ApplyDisplayState(c.state, poweredOn, blanked), c.applied) << c.state;
+        EXPECT_EQ(poweredOn, c.poweredOn) << c.state;
+        EXPECT_EQ(blanked, c.blanked) << c.state;
+    }
+    using sim::ShownStateName;
+    using sim::ShownStateOf;
+    EXPECT_STREQ(ShownStateName(ShownStateOf(false, false, true)), "unplugged");
+    EXPECT_STREQ(ShownStateName(ShownStateOf(true, false, true)), "off");
+    EXPECT_STREQ(ShownStateName(ShownStateOf(true, true, true)), "blanked");
+    EXPECT_STREQ(ShownStateName(ShownStateOf(true, true, false)), "on");
 }
 
 class SimBlank : public testing::TestWithParam<size_t> {};

@@ -2,7 +2,7 @@
 // event there and is scanned out once; a frame replaced before its vblank is dropped. The clock is
 // moved by hand and the surfaces are cleared by the software GPU.
 #include "sim/scanout/Crc32.h"
-#include "unit/sim/DisplayRig.h"
+#include "unit/sim/SurfacePairTest.h"
 #include "sim/driver/Status.h"
 
 #include <sw_driver.h>
@@ -60,24 +60,13 @@ class SurfaceHold {
     ID3D12Resource* m_texture;
 };
 
-class SimPresent : public testing::Test {
+class SimPresent : public SurfacePairTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(rig.ready());
-        a = rig.CreateSurface(0);
-        b = rig.CreateSurface(0);
-        ASSERT_NE(a, 0u);
-        ASSERT_NE(b, 0u);
-        ASSERT_TRUE(rig.SetMode(0));
-    }
     void Clear(ZvSurfaceHandle surface, const std::array<float, 4>& rgba) {
         rig.RecordClear(surface, rgba);
         rig.Submit();
         rig.FinishGpu();
     }
-
-    DisplayRig rig{RigConfig(RigModes())};
-    ZvSurfaceHandle a = 0, b = 0;
 };
 
 TEST_F(SimPresent, EventPresentLatchesAtTheNextVblankAndIsShownOnce) {

@@ -1,7 +1,7 @@
 // Scan-out off the timing thread: the sinks see each frame exactly as it latched even while the GPU
 // is asked to draw over it, and the trace's line is stamped with the vblank the frame latched at.
 #include "sim/scanout/Crc32.h"
-#include "unit/sim/DisplayRig.h"
+#include "unit/sim/SurfacePairTest.h"
 #include "sim/scanout/ScanoutSink.h"
 
 #include <gmock/gmock.h>
@@ -56,25 +56,14 @@ class GateSink final : public sim::ScanoutSink {
     std::vector<uint32_t> m_firstPixels;
 };
 
-class SimScanout : public testing::Test {
+class SimScanout : public SurfacePairTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(rig.ready());
-        a = rig.CreateSurface(0);
-        b = rig.CreateSurface(0);
-        ASSERT_NE(a, 0u);
-        ASSERT_NE(b, 0u);
-        ASSERT_TRUE(rig.SetMode(0));
-    }
     void PresentCleared(ZvSurfaceHandle surface, const std::array<float, 4>& rgba) {
         rig.RecordClear(surface, rgba);
         rig.Submit();
         ASSERT_EQ(rig.Present(surface, ZV_PRESENT_TYPE_EVENT), 0);
         rig.FinishGpu();
     }
-
-    DisplayRig rig{RigConfig(RigModes())};
-    ZvSurfaceHandle a = 0, b = 0;
 };
 
 TEST_F(SimScanout, SinksSeeTheFrameAsItLatchedWhileTheGpuWaitsToDrawOverIt) {

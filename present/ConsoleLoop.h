@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "present/PresentTestContext.h"
+#include "present/PresentTestRunContext.h"
 
 // Keys beyond the common ones, for the tests that have them.
 struct ConsoleExtras {

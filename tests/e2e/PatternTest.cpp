@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/ConsoleMenu.h"
 #include "support/SimConfig.h"
 #include "support/TestSupport.h"

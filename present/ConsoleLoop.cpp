@@ -1,4 +1,4 @@
-#include "present/TestConsole.h"
+#include "present/ConsoleLoop.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "sim/driver/ScanoutViewers.h"
+#include "sim/driver/ScanoutWatchers.h"
 
 namespace sim {
 
-ScanoutViewers::ScanoutViewers(const DriverOptions& options, ScanoutThread& scanout,
-                               PanelWindows::Snapshots snapshots) {
+ScanoutWatchers::ScanoutWatchers(const DriverOptions& options, ScanoutThread& scanout,
+                                 PanelWindows::Snapshots snapshots) {
     if (options.view) {
         m_window = std::make_shared<PanelWindows>(std::move(snapshots), options.report);
         scanout.AddSink(m_window);
@@ -19,7 +19,7 @@ ScanoutViewers::ScanoutViewers(const DriverOptions& options, ScanoutThread& scan
     }
 }
 
-void ScanoutViewers::Stop() {
+void ScanoutWatchers::Stop() {
     if (m_window)
         m_window->Stop();
     if (m_capture)

@@ -1,4 +1,4 @@
-#include "render/TextureDecode.h"
+#include "render/TexturePlan.h"
 
 #include "render/TextureFormat.h"
 #include "render/WICTextureLoader12.h"

@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 #include "support/ConsoleMenu.h"
 #include "support/TestSupport.h"
 

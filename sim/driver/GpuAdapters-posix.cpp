@@ -1,5 +1,5 @@
 // The driver on Linux: each configured GPU is an adapter it registers with the software GPU.
-#include "sim/driver/Port.h"
+#include "sim/driver/GpuAdapters.h"
 
 #include <sw_driver.h>
 
@@ -34,25 +34,15 @@ std::wstring Widen(const std::string& text) {
 
 }  // namespace
 
-HRESULT PortGpuAdapter(const GpuConfig& gpu, size_t index, IDXGIAdapter1** adapter) {
+HRESULT GpuAdapter(const GpuConfig& gpu, size_t index, IDXGIAdapter1** adapter) {
     // Registered like a GPU the system found at start-up; registering again returns the same adapter.
-    return SwRegisterAdapter(Widen(gpu.name).c_str(), PortGpuLuid(gpu, index),
+    return SwRegisterAdapter(Widen(gpu.name).c_str(), GpuLuid(gpu, index),
                              D3D_FEATURE_LEVEL(gpu.featureLevel), kAdapterVendorId,
                              kAdapterDeviceIdBase + UINT(index), adapter);
 }
 
-LUID PortGpuLuid(const GpuConfig& gpu, size_t) {
+LUID GpuLuid(const GpuConfig& gpu, size_t) {
     return LUID{gpu.luidLow, gpu.luidHigh};
-}
-
-std::string PortDefaultStatePath(const DriverOptions::Env& env) {
-    if (auto xdg = env("XDG_STATE_HOME"); xdg && xdg->front() == '/') {
-        return *xdg + "/zvapi-sim/state.json";
-    }
-    if (auto home = env("HOME")) {
-        return *home + "/.local/state/zvapi-sim/state.json";
-    }
-    return {};
 }
 
 }  // namespace sim

@@ -1,5 +1,5 @@
 // The triangle present tests, with and without Display Stream Compression.
-#include "present/PresentTestCommands.h"
+#include "present/PresentTestEntries.h"
 
 #include "present/PresentTestLifecycle.h"
 #include "render/D3D12Renderer.h"

@@ -1,6 +1,6 @@
-// What the present tests share with the commands that start them: the frame dump request and
-// whether the renderer could start. The commands set them from the command line; the worker reads
-// and clears them.
+// Process-wide, for every present test: what the tests share with the commands that start them, the
+// frame dump request and whether the renderer could start. The commands set them from the command
+// line; the worker reads and clears them. What one run holds is in PresentTestRunContext.h.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "present/PresentTestState.h"
+#include "present/PresentTestGlobals.h"
 
 int32_t g_dumpFrame = 0;
 int32_t g_frameCounter = 0;

@@ -1,4 +1,4 @@
-#include "e2e/SceneTestSupport.h"
+#include "e2e/PresentRunSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

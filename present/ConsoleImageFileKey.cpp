@@ -1,4 +1,4 @@
-#include "present/ImageFileKey.h"
+#include "present/ConsoleImageFileKey.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
 // The Windows build of the driver has neither the panel window nor the capture files (their libraries
 // are not built for Windows here): asking for either gets one line saying so, and the scan-out has no
 // watchers.
-#include "sim/driver/ScanoutViewers.h"
+#include "sim/driver/ScanoutWatchers.h"
 
 namespace sim {
 
-ScanoutViewers::ScanoutViewers(const DriverOptions& options, ScanoutThread&, PanelWindows::Snapshots) {
+ScanoutWatchers::ScanoutWatchers(const DriverOptions& options, ScanoutThread&, PanelWindows::Snapshots) {
     if (options.view) {
         options.report("zvapi-sim: ZVAPI_SIM_VIEW: the panel window is not available in this build");
     }
@@ -14,6 +14,6 @@ ScanoutViewers::ScanoutViewers(const DriverOptions& options, ScanoutThread&, Pan
     }
 }
 
-void ScanoutViewers::Stop() {}
+void ScanoutWatchers::Stop() {}
 
 }  // namespace sim

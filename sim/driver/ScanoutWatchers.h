@@ -12,9 +12,9 @@
 
 namespace sim {
 
-class ScanoutViewers {
+class ScanoutWatchers {
   public:
-    ScanoutViewers(const DriverOptions& options, ScanoutThread& scanout, PanelWindows::Snapshots snapshots);
+    ScanoutWatchers(const DriverOptions& options, ScanoutThread& scanout, PanelWindows::Snapshots snapshots);
     void Stop();
 
   private:
