@@ -7,7 +7,7 @@
 #include "d3d12/FormatConvert.h"
 #include "d3d12/Formats.h"
 #include "d3d12/TexelFill.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "d3d12/Rasterizer.h"
 
 #include "d3d12/TexelFill.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/ThreadPool.h"
 
 #include <algorithm>
 #include <array>

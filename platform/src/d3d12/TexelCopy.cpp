@@ -3,7 +3,7 @@
 #include "d3d12/Formats.h"
 #include "d3d12/TexelAddressing.h"
 #include "d3d12/TexelGather.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/ThreadPool.h"
 
 #include <algorithm>
 #include <atomic>
