@@ -5,7 +5,7 @@
 // is a plain point-sampled texture lookup has its pixels copied from the texture instead (TexelCopy).
 #pragma once
 
-#include "d3d12/CoverageMask.h"
+#include "gpu/CoverageMask.h"
 #include "d3d12/PipelineState.h"
 #include "d3d12/ShaderBindings.h"
 #include "d3d12/TexelCopy.h"
