@@ -1,6 +1,6 @@
 // CheckFeatureSupport: what the software GPU reports about itself.
 #include "d3d12/Device.h"
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/FormatConvert.h"
 #include "d3d12/Validation.h"
 

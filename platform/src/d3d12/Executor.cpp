@@ -1,6 +1,6 @@
 #include "d3d12/Executor.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 

@@ -5,7 +5,7 @@
 #include "d3d12/Executor.h"
 
 #include "d3d12/FormatConvert.h"
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/TexelFill.h"
 #include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"

@@ -1,7 +1,7 @@
 // Copies: buffer to buffer, whole resources, and texture regions through placed footprints.
 #include "d3d12/Executor.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 

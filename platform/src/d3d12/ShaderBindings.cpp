@@ -1,6 +1,6 @@
 #include "d3d12/ShaderBindings.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/TexelAddressing.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "d3d12/TexelCopy.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/TexelAddressing.h"
 #include "d3d12/TexelGather.h"
 #include "gpu/ThreadPool.h"
