@@ -2,7 +2,7 @@
 #include "d3d12/DescriptorHeap.h"
 #include "d3d12/Device.h"
 #include "gpu/Formats.h"
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 #include "d3d12/Resource.h"
 #include "d3d12/Validation.h"
 

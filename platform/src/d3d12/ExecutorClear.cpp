@@ -4,7 +4,7 @@
 // The pixels are the ones clearing first would give.
 #include "d3d12/Executor.h"
 
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 #include "gpu/Formats.h"
 #include "d3d12/TexelFill.h"
 #include "gpu/ThreadPool.h"

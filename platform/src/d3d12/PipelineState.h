@@ -3,7 +3,7 @@
 #pragma once
 
 #include "d3d12/DeviceChild.h"
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 #include "d3d12/RootSignature.h"
 
 #include <sw_shader.h>

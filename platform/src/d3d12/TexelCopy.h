@@ -5,7 +5,7 @@
 // many pixels as sample it, which is what makes a stretched picture cheap.
 #pragma once
 
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 #include "d3d12/ShaderBindings.h"
 #include "d3d12/TexelGather.h"
 
