@@ -1,7 +1,7 @@
 #include "d3d12/TexelCopy.h"
 
 #include "gpu/Formats.h"
-#include "d3d12/TexelAddressing.h"
+#include "gpu/TexelAddressing.h"
 #include "d3d12/TexelGather.h"
 #include "gpu/ThreadPool.h"
 
