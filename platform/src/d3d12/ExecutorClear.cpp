@@ -6,7 +6,7 @@
 
 #include "gpu/FormatConvert.h"
 #include "gpu/Formats.h"
-#include "d3d12/TexelFill.h"
+#include "gpu/TexelFill.h"
 #include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 

@@ -1,6 +1,6 @@
 #include "d3d12/Rasterizer.h"
 
-#include "d3d12/TexelFill.h"
+#include "gpu/TexelFill.h"
 #include "gpu/ThreadPool.h"
 
 #include <algorithm>
