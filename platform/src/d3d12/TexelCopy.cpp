@@ -2,7 +2,7 @@
 
 #include "gpu/Formats.h"
 #include "gpu/TexelAddressing.h"
-#include "d3d12/TexelGather.h"
+#include "gpu/TexelGather.h"
 #include "gpu/ThreadPool.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "gpu/FormatConvert.h"
 #include "d3d12/ShaderBindings.h"
-#include "d3d12/TexelGather.h"
+#include "gpu/TexelGather.h"
 
 #include <cstdint>
 #include <vector>
