@@ -7,7 +7,7 @@
 
 #include "gpu/CoverageMask.h"
 #include "d3d12/PipelineState.h"
-#include "d3d12/ShaderBindings.h"
+#include "gpu/ShaderBindings.h"
 #include "d3d12/TexelCopy.h"
 
 #include <windows.h>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "gpu/FormatConvert.h"
-#include "d3d12/ShaderBindings.h"
+#include "gpu/ShaderBindings.h"
 #include "gpu/TexelGather.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "d3d12/ShaderBindings.h"
+#include "gpu/ShaderBindings.h"
 
 #include "gpu/Formats.h"
 #include "gpu/TexelAddressing.h"
