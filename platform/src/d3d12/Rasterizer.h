@@ -8,7 +8,7 @@
 #include "gpu/CoverageMask.h"
 #include "d3d12/PipelineState.h"
 #include "gpu/ShaderBindings.h"
-#include "d3d12/TexelCopy.h"
+#include "gpu/TexelCopy.h"
 
 #include <windows.h>
 #include <d3d12.h>

@@ -1,4 +1,4 @@
-#include "d3d12/TexelCopy.h"
+#include "gpu/TexelCopy.h"
 
 #include "gpu/Formats.h"
 #include "gpu/TexelAddressing.h"
