@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d12/Rasterizer.h"
+#include "gpu/Rasterizer.h"
 #include "render/D3D12RenderImage.h"
 #include "render/D3D12Renderer.h"
 #include "support/SharedSurface.h"

@@ -1,4 +1,4 @@
-#include "d3d12/Rasterizer.h"
+#include "gpu/Rasterizer.h"
 
 #include "gpu/TexelFill.h"
 #include "gpu/ThreadPool.h"
