@@ -3,7 +3,7 @@
 // upload buffer laid out as a copy footprint.
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "d3d12/Resource.h"
 #include "dxgi/PrivateData.h"
 
