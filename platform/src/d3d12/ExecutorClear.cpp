@@ -77,7 +77,7 @@ CoverageMask* Executor::ClearCoverageFor(const RenderTargetView& view, const Pip
     // not read the target it writes.
     bool overwrites = view.resource.Get() == &resource && view.subresource == clear.subresource &&
                       view.format == clear.format &&
-                      WriteMaskBits(view.format, pipeline.WriteMask()) ==
+                      WriteMaskBits(view.format, pipeline.Desc().writeMask) ==
                           WriteMaskBits(view.format, D3D12_COLOR_WRITE_ENABLE_ALL);
     const uint8_t* first = resource.Data();
     const uint8_t* last = first + resource.Size();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "gpu/CoverageMask.h"
-#include "d3d12/PipelineState.h"
+#include "gpu/PipelineDesc.h"
 #include "gpu/ShaderBindings.h"
 #include "gpu/TexelCopy.h"
 
@@ -35,7 +35,7 @@ struct VertexStream {
 };
 
 struct DrawCall {
-    const PipelineState* pipeline = nullptr;
+    const PipelineDesc* pipeline = nullptr;
     TargetSurface target;
     D3D12_VIEWPORT viewport{};
     D3D12_RECT scissor{};
