@@ -1,5 +1,5 @@
-// The software GPU's objects use the platform's COM base; their QueryInterface needs the Direct3D 12
-// interface ids.
+// The Direct3D 12 objects use the platform's COM base (com/ComObject.h); their QueryInterface needs the
+// Direct3D 12 interface ids, which this header brings.
 #pragma once
 
 #include <windows.h>
