@@ -24,7 +24,6 @@ class Texture11 final : public ComObject<ID3D11Texture2D, ID3D11Resource, ID3D11
 
     static Texture11* FromInterface(ID3D11Resource* resource) { return dynamic_cast<Texture11*>(resource); }
     bool IsStaging() const { return m_desc.Usage == D3D11_USAGE_STAGING; }
-    Device11* Owner() const { return m_device; }
     Resource* Resource12() const { return m_resource.Get(); }
     const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& Footprint() const { return m_footprint; }
 
