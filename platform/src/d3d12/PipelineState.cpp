@@ -67,12 +67,12 @@ HRESULT PipelineState::Build(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc) {
         return E_INVALIDARG;
     }
     m_desc.vertexProgram = ResolveShader(desc.VS.pShaderBytecode, desc.VS.BytecodeLength, SW_STAGE_VERTEX,
-                         "CreateGraphicsPipelineState (VS)");
+                                         "CreateGraphicsPipelineState (VS)");
     if (!m_desc.vertexProgram)
         return E_INVALIDARG;
     if (desc.PS.pShaderBytecode) {
         m_desc.pixelProgram = ResolveShader(desc.PS.pShaderBytecode, desc.PS.BytecodeLength, SW_STAGE_PIXEL,
-                             "CreateGraphicsPipelineState (PS)");
+                                            "CreateGraphicsPipelineState (PS)");
         if (!m_desc.pixelProgram)
             return E_INVALIDARG;
     }
@@ -156,8 +156,8 @@ HRESULT PipelineState::LinkInputLayout(const D3D12_INPUT_LAYOUT_DESC& layout) {
                 continue;
             fed[r] = true;
             m_desc.inputElements.push_back({e.InputSlot, offset, info->bytesPerBlock, load, r,
-                                  e.InputSlotClass == D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA,
-                                  e.InstanceDataStepRate});
+                                            e.InputSlotClass == D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA,
+                                            e.InstanceDataStepRate});
         }
     }
     for (uint32_t r = 0; r < m_desc.vertexProgram->inputs.count; ++r) {
@@ -165,7 +165,8 @@ HRESULT PipelineState::LinkInputLayout(const D3D12_INPUT_LAYOUT_DESC& layout) {
             SW_VALIDATION_ERROR(
                 "CreateGraphicsPipelineState: the vertex shader needs %s%u, which the input layout "
                 "does not provide",
-                m_desc.vertexProgram->inputs.elements[r].semantic, m_desc.vertexProgram->inputs.elements[r].semanticIndex);
+                m_desc.vertexProgram->inputs.elements[r].semantic,
+                m_desc.vertexProgram->inputs.elements[r].semanticIndex);
             return E_INVALIDARG;
         }
     }
