@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "d3d12/Rasterizer.h"
-#include "render/D3D12RenderImage.h"
-#include "render/D3D12Renderer.h"
-#include "support/SharedSurface.h"
-
 // The interface ids of the Direct3D 12 interfaces, for IID_PPV_ARGS and ComPtr where the compiler has no
 // __uuidof of its own.
 #include <dxguids/dxguids.h>
+
+#include "gpu/Rasterizer.h"
+#include "render/D3D12RenderImage.h"
+#include "render/D3D12Renderer.h"
+#include "support/SharedSurface.h"
 
 using Microsoft::WRL::ComPtr;
 

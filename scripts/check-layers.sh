@@ -8,6 +8,7 @@
 #   every sim/ folder -> sim/os/                         and the system under all of them
 #   tools/ -> sim/ (configuration); the tool, sim/ and tools/ never include each other otherwise
 #   include/zvapi/ and platform/ include none of them
+#   platform/src/gpu/ (the software GPU) -> none of the API objects above it (d3d12/, d3d11on12/, dxgi/, wic/)
 # Each rule names a folder and the folders it must not include; a hit is printed with its line.
 set -euo pipefail
 
@@ -53,6 +54,7 @@ forbid sim/os sim/driver sim/viewers sim/scanout sim/timing sim/trace sim/state 
 forbid tools "${tool[@]}"
 forbid include "${tool[@]}" sim tools zvsim
 forbid platform "${tool[@]}" sim tools zvsim
+forbid platform/src/gpu d3d12 d3d11on12 dxgi wic
 
 # A path that climbs out of its folder gets round every rule above.
 climbing="$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"\.\./' \

@@ -5,7 +5,7 @@
 
 #include "d3d12/CommandList.h"
 #include "d3d12/CommandQueue.h"
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "d3d12/Fence.h"
 #include "dxgi/PrivateData.h"
 

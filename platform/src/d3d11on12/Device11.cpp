@@ -1,7 +1,7 @@
 #include "d3d11on12/Device11.h"
 
 #include "d3d11on12/Texture11.h"
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/Validation.h"
 
 #include <cstring>

@@ -21,7 +21,6 @@ class Device11 final : public ID3D11Device, public ID3D11On12Device {
                           Device11** device);
 
     Device* Device12() const { return m_device12.Get(); }
-    Context11& Context() { return *m_context; }
 
     // IUnknown (shared by both interfaces)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;

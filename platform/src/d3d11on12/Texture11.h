@@ -3,7 +3,7 @@
 // upload buffer laid out as a copy footprint.
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "d3d12/Resource.h"
 #include "dxgi/PrivateData.h"
 
@@ -24,7 +24,6 @@ class Texture11 final : public ComObject<ID3D11Texture2D, ID3D11Resource, ID3D11
 
     static Texture11* FromInterface(ID3D11Resource* resource) { return dynamic_cast<Texture11*>(resource); }
     bool IsStaging() const { return m_desc.Usage == D3D11_USAGE_STAGING; }
-    Device11* Owner() const { return m_device; }
     Resource* Resource12() const { return m_resource.Get(); }
     const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& Footprint() const { return m_footprint; }
 

@@ -1,7 +1,7 @@
 // ID3DBlob: a buffer of bytes (serialised root signatures and their error messages).
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 
 #include <d3dcommon.h>
 

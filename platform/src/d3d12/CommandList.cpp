@@ -1,6 +1,6 @@
 #include "d3d12/CommandList.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/Validation.h"
 
 namespace sw {

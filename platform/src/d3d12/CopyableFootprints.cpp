@@ -2,7 +2,7 @@
 // rules (rows padded to 256 bytes, subresources placed at 512-byte boundaries, the last row unpadded).
 // It depends on the description only, never on the device.
 #include "d3d12/Device.h"
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // device on an adapter that already has a live one returns that one.
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "dxgi/PrivateData.h"
 
 #include <d3d12.h>

@@ -2,7 +2,7 @@
 // (SetName, readable through WKPDID_D3DDebugObjectNameW) and the reference the child holds on its device.
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "d3d12/Device.h"
 #include "dxgi/PrivateData.h"
 

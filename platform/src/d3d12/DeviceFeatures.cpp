@@ -1,7 +1,7 @@
 // CheckFeatureSupport: what the software GPU reports about itself.
 #include "d3d12/Device.h"
-#include "d3d12/Formats.h"
-#include "d3d12/FormatConvert.h"
+#include "gpu/Formats.h"
+#include "gpu/FormatConvert.h"
 #include "d3d12/Validation.h"
 
 #include <cstring>

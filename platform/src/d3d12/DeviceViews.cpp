@@ -1,8 +1,8 @@
 // Views and samplers: the descriptor records the device writes into heaps.
 #include "d3d12/DescriptorHeap.h"
 #include "d3d12/Device.h"
-#include "d3d12/Formats.h"
-#include "d3d12/FormatConvert.h"
+#include "gpu/Formats.h"
+#include "gpu/FormatConvert.h"
 #include "d3d12/Resource.h"
 #include "d3d12/Validation.h"
 

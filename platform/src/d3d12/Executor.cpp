@@ -1,7 +1,7 @@
 #include "d3d12/Executor.h"
 
-#include "d3d12/Formats.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/Formats.h"
+#include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 
 #include <algorithm>
@@ -291,7 +291,7 @@ bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
         return false;
     }
     DrawCall call;
-    call.pipeline = pipeline;
+    call.pipeline = &pipeline->Desc();
     call.viewport = m_state.viewports[0];
     call.scissor = m_state.scissors[0];
     call.topology = m_state.topology;
@@ -302,15 +302,15 @@ bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
 
     bool clean = true;
     Resource* target = nullptr;
-    if (pipeline->RenderTargetCount() > 0) {
+    if (pipeline->Desc().renderTargetCount > 0) {
         if (m_state.targets.empty()) {
             SW_VALIDATION_ERROR("Draw: the pipeline writes a render target but none is set");
             return false;
         }
         const RenderTargetView& view = m_state.targets[0];
-        if (view.format != pipeline->RenderTargetFormat()) {
+        if (view.format != pipeline->Desc().renderTargetFormat) {
             SW_VALIDATION_ERROR("Draw: render-target view format %d differs from the pipeline's format %d",
-                                view.format, pipeline->RenderTargetFormat());
+                                view.format, pipeline->Desc().renderTargetFormat);
             return false;
         }
         target = view.resource.Get();
@@ -328,7 +328,7 @@ bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
                        GetFormatInfo(view.format)->bytesPerBlock,
                        view.format};
     }
-    for (const InputElement& element : pipeline->InputElements()) {
+    for (const InputElement& element : pipeline->Desc().inputElements) {
         const VertexBufferBinding& binding = m_state.vertexBuffers[element.slot];
         if (!binding.buffer)
             continue;  // unbound slots read zero
@@ -339,7 +339,7 @@ bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
                                       std::min<uint64_t>(binding.size, available), binding.stride};
     }
     ShaderBindings bindings;
-    if (const SwShaderProgram* ps = pipeline->PixelProgram()) {
+    if (const SwShaderProgram* ps = pipeline->Desc().pixelProgram) {
         if (!BindPixelResources(*ps, &bindings))
             return false;
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "d3d12/Commands.h"
-#include "d3d12/Rasterizer.h"
+#include "gpu/Rasterizer.h"
 
 #include <array>
 #include <memory>

@@ -4,10 +4,10 @@
 // The pixels are the ones clearing first would give.
 #include "d3d12/Executor.h"
 
-#include "d3d12/FormatConvert.h"
-#include "d3d12/Formats.h"
-#include "d3d12/TexelFill.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/FormatConvert.h"
+#include "gpu/Formats.h"
+#include "gpu/TexelFill.h"
+#include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 
 #include <algorithm>
@@ -77,7 +77,7 @@ CoverageMask* Executor::ClearCoverageFor(const RenderTargetView& view, const Pip
     // not read the target it writes.
     bool overwrites = view.resource.Get() == &resource && view.subresource == clear.subresource &&
                       view.format == clear.format &&
-                      WriteMaskBits(view.format, pipeline.WriteMask()) ==
+                      WriteMaskBits(view.format, pipeline.Desc().writeMask) ==
                           WriteMaskBits(view.format, D3D12_COLOR_WRITE_ENABLE_ALL);
     const uint8_t* first = resource.Data();
     const uint8_t* last = first + resource.Size();

@@ -1,8 +1,8 @@
 // Copies: buffer to buffer, whole resources, and texture regions through placed footprints.
 #include "d3d12/Executor.h"
 
-#include "d3d12/Formats.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/Formats.h"
+#include "gpu/ThreadPool.h"
 #include "d3d12/Validation.h"
 
 #include <algorithm>

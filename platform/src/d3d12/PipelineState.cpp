@@ -1,6 +1,6 @@
 #include "d3d12/PipelineState.h"
 
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 #include "d3d12/ShaderRegistry.h"
 #include "d3d12/Validation.h"
 
@@ -66,14 +66,14 @@ HRESULT PipelineState::Build(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc) {
         SW_VALIDATION_ERROR("CreateGraphicsPipelineState: a root signature is required");
         return E_INVALIDARG;
     }
-    m_vs = ResolveShader(desc.VS.pShaderBytecode, desc.VS.BytecodeLength, SW_STAGE_VERTEX,
-                         "CreateGraphicsPipelineState (VS)");
-    if (!m_vs)
+    m_desc.vertexProgram = ResolveShader(desc.VS.pShaderBytecode, desc.VS.BytecodeLength, SW_STAGE_VERTEX,
+                                         "CreateGraphicsPipelineState (VS)");
+    if (!m_desc.vertexProgram)
         return E_INVALIDARG;
     if (desc.PS.pShaderBytecode) {
-        m_ps = ResolveShader(desc.PS.pShaderBytecode, desc.PS.BytecodeLength, SW_STAGE_PIXEL,
-                             "CreateGraphicsPipelineState (PS)");
-        if (!m_ps)
+        m_desc.pixelProgram = ResolveShader(desc.PS.pShaderBytecode, desc.PS.BytecodeLength, SW_STAGE_PIXEL,
+                                            "CreateGraphicsPipelineState (PS)");
+        if (!m_desc.pixelProgram)
             return E_INVALIDARG;
     }
     if (desc.DS.pShaderBytecode || desc.HS.pShaderBytecode || desc.GS.pShaderBytecode ||
@@ -112,17 +112,17 @@ HRESULT PipelineState::Build(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc) {
         SW_VALIDATION_ERROR("CreateGraphicsPipelineState: invalid cull mode %d", cull);
         return E_INVALIDARG;
     }
-    m_cullMode = cull;
-    m_frontCounterClockwise = desc.RasterizerState.FrontCounterClockwise;
-    m_depthClip = desc.RasterizerState.DepthClipEnable;
-    m_renderTargetCount = desc.NumRenderTargets;
-    m_rtFormat = desc.NumRenderTargets ? desc.RTVFormats[0] : DXGI_FORMAT_UNKNOWN;
-    if (m_renderTargetCount && !GetSpanStore(m_rtFormat)) {
+    m_desc.cullMode = cull;
+    m_desc.frontCounterClockwise = desc.RasterizerState.FrontCounterClockwise;
+    m_desc.depthClip = desc.RasterizerState.DepthClipEnable;
+    m_desc.renderTargetCount = desc.NumRenderTargets;
+    m_desc.renderTargetFormat = desc.NumRenderTargets ? desc.RTVFormats[0] : DXGI_FORMAT_UNKNOWN;
+    if (m_desc.renderTargetCount && !GetSpanStore(m_desc.renderTargetFormat)) {
         SW_UNSUPPORTED("render-target format of the pipeline");
         return E_NOTIMPL;
     }
-    m_writeMask = blend.RenderTargetWriteMask & D3D12_COLOR_WRITE_ENABLE_ALL;
-    m_sampleMaskBit = desc.SampleMask & 1;
+    m_desc.writeMask = blend.RenderTargetWriteMask & D3D12_COLOR_WRITE_ENABLE_ALL;
+    m_desc.sampleMaskEnabled = desc.SampleMask & 1;
 
     HRESULT hr = LinkInputLayout(desc.InputLayout);
     if (SUCCEEDED(hr))
@@ -136,7 +136,7 @@ HRESULT PipelineState::LinkInputLayout(const D3D12_INPUT_LAYOUT_DESC& layout) {
     if (layout.NumElements && !layout.pInputElementDescs)
         return E_INVALIDARG;
     uint32_t slotEnd[D3D12_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-    std::vector<bool> fed(m_vs->inputs.count, false);
+    std::vector<bool> fed(m_desc.vertexProgram->inputs.count, false);
     for (uint32_t i = 0; i < layout.NumElements; ++i) {
         const D3D12_INPUT_ELEMENT_DESC& e = layout.pInputElementDescs[i];
         const FormatInfo* info = GetFormatInfo(e.Format);
@@ -151,21 +151,22 @@ HRESULT PipelineState::LinkInputLayout(const D3D12_INPUT_LAYOUT_DESC& layout) {
         const uint32_t offset =
             e.AlignedByteOffset == D3D12_APPEND_ALIGNED_ELEMENT ? slotEnd[e.InputSlot] : e.AlignedByteOffset;
         slotEnd[e.InputSlot] = offset + info->bytesPerBlock;
-        for (uint32_t r = 0; r < m_vs->inputs.count; ++r) {
-            if (!SemanticMatches(m_vs->inputs.elements[r], e.SemanticName, e.SemanticIndex))
+        for (uint32_t r = 0; r < m_desc.vertexProgram->inputs.count; ++r) {
+            if (!SemanticMatches(m_desc.vertexProgram->inputs.elements[r], e.SemanticName, e.SemanticIndex))
                 continue;
             fed[r] = true;
-            m_elements.push_back({e.InputSlot, offset, info->bytesPerBlock, load, r,
-                                  e.InputSlotClass == D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA,
-                                  e.InstanceDataStepRate});
+            m_desc.inputElements.push_back({e.InputSlot, offset, info->bytesPerBlock, load, r,
+                                            e.InputSlotClass == D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA,
+                                            e.InstanceDataStepRate});
         }
     }
-    for (uint32_t r = 0; r < m_vs->inputs.count; ++r) {
-        if (!fed[r] && m_vs->inputs.elements[r].systemValue == SW_SV_NONE) {
+    for (uint32_t r = 0; r < m_desc.vertexProgram->inputs.count; ++r) {
+        if (!fed[r] && m_desc.vertexProgram->inputs.elements[r].systemValue == SW_SV_NONE) {
             SW_VALIDATION_ERROR(
                 "CreateGraphicsPipelineState: the vertex shader needs %s%u, which the input layout "
                 "does not provide",
-                m_vs->inputs.elements[r].semantic, m_vs->inputs.elements[r].semanticIndex);
+                m_desc.vertexProgram->inputs.elements[r].semantic,
+                m_desc.vertexProgram->inputs.elements[r].semanticIndex);
             return E_INVALIDARG;
         }
     }
@@ -174,9 +175,9 @@ HRESULT PipelineState::LinkInputLayout(const D3D12_INPUT_LAYOUT_DESC& layout) {
 
 HRESULT PipelineState::LinkStages() {
     bool hasPosition = false;
-    for (uint32_t r = 0; r < m_vs->outputs.count; ++r) {
-        if (m_vs->outputs.elements[r].systemValue == SW_SV_POSITION) {
-            m_vsPosition = r;
+    for (uint32_t r = 0; r < m_desc.vertexProgram->outputs.count; ++r) {
+        if (m_desc.vertexProgram->outputs.elements[r].systemValue == SW_SV_POSITION) {
+            m_desc.vertexPositionRegister = r;
             hasPosition = true;
         }
     }
@@ -184,16 +185,16 @@ HRESULT PipelineState::LinkStages() {
         SW_VALIDATION_ERROR("CreateGraphicsPipelineState: the vertex shader writes no SV_Position");
         return E_INVALIDARG;
     }
-    if (!m_ps)
+    if (!m_desc.pixelProgram)
         return S_OK;
-    for (uint32_t r = 0; r < m_ps->inputs.count; ++r) {
-        const SwSignatureElement& input = m_ps->inputs.elements[r];
+    for (uint32_t r = 0; r < m_desc.pixelProgram->inputs.count; ++r) {
+        const SwSignatureElement& input = m_desc.pixelProgram->inputs.elements[r];
         PixelInputSource source{PixelInputSource::Kind::kUnused, 0};
         if (input.systemValue == SW_SV_POSITION) {
             source.kind = PixelInputSource::Kind::kPosition;
         } else {
-            for (uint32_t o = 0; o < m_vs->outputs.count; ++o) {
-                const SwSignatureElement& output = m_vs->outputs.elements[o];
+            for (uint32_t o = 0; o < m_desc.vertexProgram->outputs.count; ++o) {
+                const SwSignatureElement& output = m_desc.vertexProgram->outputs.elements[o];
                 if (output.systemValue == SW_SV_NONE &&
                     SemanticMatches(output, input.semantic, input.semanticIndex)) {
                     source = {PixelInputSource::Kind::kVertexOutput, o};
@@ -207,13 +208,13 @@ HRESULT PipelineState::LinkStages() {
                 return E_INVALIDARG;
             }
         }
-        m_pixelInputs.push_back(source);
+        m_desc.pixelInputs.push_back(source);
     }
     bool writesTarget = false;
-    for (uint32_t o = 0; o < m_ps->outputs.count; ++o) {
-        writesTarget |= m_ps->outputs.elements[o].systemValue == SW_SV_TARGET;
+    for (uint32_t o = 0; o < m_desc.pixelProgram->outputs.count; ++o) {
+        writesTarget |= m_desc.pixelProgram->outputs.elements[o].systemValue == SW_SV_TARGET;
     }
-    if (!writesTarget && m_renderTargetCount) {
+    if (!writesTarget && m_desc.renderTargetCount) {
         SW_VALIDATION_ERROR("CreateGraphicsPipelineState: the pixel shader writes no SV_Target");
         return E_INVALIDARG;
     }
@@ -221,17 +222,17 @@ HRESULT PipelineState::LinkStages() {
 }
 
 HRESULT PipelineState::CheckRootBindings() const {
-    if (!m_ps)
+    if (!m_desc.pixelProgram)
         return S_OK;
     const RootLayout& layout = m_root->Layout();
     for (uint32_t t = 0; t < 32; ++t) {
-        if ((m_ps->textureMask >> t & 1) &&
+        if ((m_desc.pixelProgram->textureMask >> t & 1) &&
             !RootBindsPixelRegister(layout, D3D12_DESCRIPTOR_RANGE_TYPE_SRV, t)) {
             SW_VALIDATION_ERROR(
                 "CreateGraphicsPipelineState: root signature does not bind t%u for the pixel shader", t);
             return E_INVALIDARG;
         }
-        if ((m_ps->samplerMask >> t & 1) &&
+        if ((m_desc.pixelProgram->samplerMask >> t & 1) &&
             !RootBindsPixelRegister(layout, D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, t)) {
             SW_VALIDATION_ERROR(
                 "CreateGraphicsPipelineState: root signature does not bind s%u for the pixel shader", t);

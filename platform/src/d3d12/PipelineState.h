@@ -1,32 +1,16 @@
-// A graphics pipeline state: the native programs, how the input layout feeds the vertex program, how
-// vertex outputs feed the pixel program, and the fixed-function state the rasterizer needs.
+// A graphics pipeline state: its root signature and the pipeline description it builds for draws
+// (gpu/PipelineDesc.h) from the description the application gives.
 #pragma once
 
 #include "d3d12/DeviceChild.h"
-#include "d3d12/FormatConvert.h"
 #include "d3d12/RootSignature.h"
+#include "gpu/PipelineDesc.h"
 
 #include <sw_shader.h>
 
 #include <vector>
 
 namespace sw {
-
-struct InputElement {
-    uint32_t slot;
-    uint32_t offset;  // APPEND resolved
-    uint32_t byteSize;
-    TexelLoadFn load;
-    uint32_t vsRegister;
-    bool perInstance;
-    uint32_t stepRate;
-};
-
-// Where pixel-program input register r comes from.
-struct PixelInputSource {
-    enum class Kind { kPosition, kVertexOutput, kUnused } kind;
-    uint32_t vertexRegister;
-};
 
 class PipelineState final : public DeviceChild<ID3D12PipelineState, ID3D12Pageable> {
   public:
@@ -37,18 +21,7 @@ class PipelineState final : public DeviceChild<ID3D12PipelineState, ID3D12Pageab
     }
 
     RootSignature* Root() const { return m_root.Get(); }
-    const SwShaderProgram* VertexProgram() const { return m_vs; }
-    const SwShaderProgram* PixelProgram() const { return m_ps; }  // null: no colour output
-    const std::vector<InputElement>& InputElements() const { return m_elements; }
-    const std::vector<PixelInputSource>& PixelInputs() const { return m_pixelInputs; }
-    uint32_t VertexPositionRegister() const { return m_vsPosition; }
-    D3D12_CULL_MODE CullMode() const { return m_cullMode; }
-    bool FrontCounterClockwise() const { return m_frontCounterClockwise; }
-    bool DepthClip() const { return m_depthClip; }
-    uint32_t RenderTargetCount() const { return m_renderTargetCount; }
-    DXGI_FORMAT RenderTargetFormat() const { return m_rtFormat; }
-    uint32_t WriteMask() const { return m_writeMask; }
-    bool SampleMaskEnabled() const { return m_sampleMaskBit; }
+    const PipelineDesc& Desc() const { return m_desc; }
 
     // ID3D12PipelineState
     HRESULT STDMETHODCALLTYPE GetCachedBlob(ID3DBlob** blob) override;
@@ -61,18 +34,7 @@ class PipelineState final : public DeviceChild<ID3D12PipelineState, ID3D12Pageab
     HRESULT CheckRootBindings() const;
 
     Ref<RootSignature> m_root;
-    const SwShaderProgram* m_vs = nullptr;
-    const SwShaderProgram* m_ps = nullptr;
-    std::vector<InputElement> m_elements;
-    std::vector<PixelInputSource> m_pixelInputs;
-    uint32_t m_vsPosition = 0;
-    D3D12_CULL_MODE m_cullMode = D3D12_CULL_MODE_BACK;
-    bool m_frontCounterClockwise = false;
-    bool m_depthClip = true;
-    uint32_t m_renderTargetCount = 0;
-    DXGI_FORMAT m_rtFormat = DXGI_FORMAT_UNKNOWN;
-    uint32_t m_writeMask = D3D12_COLOR_WRITE_ENABLE_ALL;
-    bool m_sampleMaskBit = true;
+    PipelineDesc m_desc;
 };
 
 // True when `root` binds register `reg` (space 0) of `rangeType` for the pixel stage.

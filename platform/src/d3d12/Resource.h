@@ -44,7 +44,6 @@ class Resource final : public DeviceChild<ID3D12Resource, ID3D12Pageable> {
     bool TryRetain() { return TryAddRef(); }
     const D3D12_RESOURCE_DESC& Desc() const { return m_desc; }
     bool IsBuffer() const { return m_desc.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER; }
-    D3D12_HEAP_TYPE HeapType() const { return m_heap.Type; }
     D3D12_HEAP_FLAGS HeapFlags() const { return m_heapFlags; }
     uint32_t SubresourceCount() const { return static_cast<uint32_t>(m_layouts.size()); }
     const SubresourceLayout& Layout(uint32_t subresource) const { return m_layouts[subresource]; }

@@ -2,7 +2,7 @@
 // the handle is closed, and any device of the same adapter can open it.
 #pragma once
 
-#include "d3d12/ComObject.h"
+#include "d3d12/D3D12ComObject.h"
 #include "win32/HandleTable.h"
 
 namespace sw {

@@ -25,7 +25,6 @@ void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)))
 #define SW_UNSUPPORTED(what) ::sw::DebugMessage("UNSUPPORTED: %s (%s:%d)", what, __FILE__, __LINE__)
 // A method of an interface the platform does not implement: logged, returns E_NOTIMPL where it can.
 #define SW_UNIMPLEMENTED(method) ::sw::DebugMessage("UNIMPLEMENTED: %s (%s:%d)", method, __FILE__, __LINE__)
-#define SW_UNREACHABLE() ::sw::AssertFailed("unreachable", __FILE__, __LINE__)
 
 namespace sw {
 [[noreturn]] void AssertFailed(const char* what, const char* file, int line);

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "d3d12/CoverageMask.h"
+#include "gpu/CoverageMask.h"
 #include "unit/d3d12/D3D12TestSupport.h"
 
 namespace d3d12test {

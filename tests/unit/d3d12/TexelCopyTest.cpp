@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "d3d12/Rasterizer.h"
+#include "gpu/Rasterizer.h"
 #include "unit/d3d12/D3D12TestSupport.h"
 
 namespace d3d12test {

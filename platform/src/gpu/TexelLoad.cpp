@@ -1,6 +1,6 @@
 // The sampled side of the format conversions: texels to float colour, with the defaults for missing
 // components. UNORM values convert by exact division.
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "d3d12/Formats.h"
+#include "gpu/Formats.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "d3d12/CoverageMask.h"
+#include "gpu/CoverageMask.h"
 
 #include <algorithm>
 

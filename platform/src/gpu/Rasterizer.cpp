@@ -1,7 +1,7 @@
-#include "d3d12/Rasterizer.h"
+#include "gpu/Rasterizer.h"
 
-#include "d3d12/TexelFill.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/TexelFill.h"
+#include "gpu/ThreadPool.h"
 
 #include <algorithm>
 #include <array>
@@ -101,14 +101,14 @@ uint64_t Rasterizer::TexelCopyDraws() {
 }
 
 bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
-    const PipelineState& pipeline = *call.pipeline;
-    const SwShaderProgram& ps = *pipeline.PixelProgram();
+    const PipelineDesc& pipeline = *call.pipeline;
+    const SwShaderProgram& ps = *pipeline.pixelProgram;
     const SwTextureLookup* lookup = ps.lookup;
     if (!lookup || !g_texelCopyEnabled.load() || !call.bindings)
         return false;
     // The program's word is checked against what it declares: the coordinates are an interpolated
     // input with x and y, and the texture and sampler are bound.
-    const auto& sources = pipeline.PixelInputs();
+    const auto& sources = pipeline.pixelInputs;
     const uint32_t r = lookup->coordinates;
     if (r >= sources.size() || !(ps.inputsRead >> r & 1) ||
         sources[r].kind != PixelInputSource::Kind::kVertexOutput || ps.inputs.elements[r].components < 2 ||
@@ -118,7 +118,7 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
     }
     // Masked writes keep bits of the old pixels; those go the general way.
     const DXGI_FORMAT format = call.target.format;
-    if (WriteMaskBits(format, pipeline.WriteMask()) != WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL))
+    if (WriteMaskBits(format, pipeline.writeMask) != WriteMaskBits(format, D3D12_COLOR_WRITE_ENABLE_ALL))
         return false;
     m_copyCoordinates = r;
     return m_texelCopy.Prepare(call.bindings->textures[lookup->texture],
@@ -127,9 +127,9 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
 
 void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
     m_coverage = coverage;
-    const PipelineState& pipeline = *call.pipeline;
-    const SwShaderProgram* ps = pipeline.PixelProgram();
-    if (!ps || !call.target.data || !pipeline.SampleMaskEnabled() || pipeline.WriteMask() == 0)
+    const PipelineDesc& pipeline = *call.pipeline;
+    const SwShaderProgram* ps = pipeline.pixelProgram;
+    if (!ps || !call.target.data || !pipeline.sampleMaskEnabled || pipeline.writeMask == 0)
         return;
     const D3D12_VIEWPORT& vp = call.viewport;
     if (!(vp.Width > 0.0f) || !(vp.Height > 0.0f))
@@ -199,12 +199,12 @@ void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
 }
 
 void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
-    const PipelineState& pipeline = *call.pipeline;
-    const SwShaderProgram& vs = *pipeline.VertexProgram();
+    const PipelineDesc& pipeline = *call.pipeline;
+    const SwShaderProgram& vs = *pipeline.vertexProgram;
     const uint32_t count = call.vertexCount;
     const uint32_t inCount = vs.inputs.count;
     m_vsIn.assign(size_t{count} * inCount * 4, 0.0f);
-    for (const InputElement& e : pipeline.InputElements()) {
+    for (const InputElement& e : pipeline.inputElements) {
         const VertexStream& stream = call.streams[e.slot];
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t index = e.perInstance
@@ -224,10 +224,10 @@ void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
 }
 
 void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c) {
-    const PipelineState& pipeline = *call.pipeline;
-    const uint32_t outCount = pipeline.VertexProgram()->outputs.count;
-    const uint32_t position = pipeline.VertexPositionRegister();
-    const auto& sources = pipeline.PixelInputs();
+    const PipelineDesc& pipeline = *call.pipeline;
+    const uint32_t outCount = pipeline.vertexProgram->outputs.count;
+    const uint32_t position = pipeline.vertexPositionRegister;
+    const auto& sources = pipeline.pixelInputs;
     ClipVertex vertices[3];
     const uint32_t indices[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {
@@ -242,7 +242,7 @@ void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, u
         }
     }
 
-    const bool depthClip = pipeline.DepthClip();
+    const bool depthClip = pipeline.depthClip;
     const float gx = m_guardX;
     const float gy = m_guardY;
     auto distance = [&](const float* p, int plane) -> float {
@@ -313,7 +313,7 @@ void Rasterizer::AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, u
 
 void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVertex& v1,
                        const ClipVertex& v2) {
-    const PipelineState& pipeline = *call.pipeline;
+    const PipelineDesc& pipeline = *call.pipeline;
     const D3D12_VIEWPORT& vp = call.viewport;
     const ClipVertex* v[3] = {&v0, &v1, &v2};
     Triangle t;
@@ -336,9 +336,9 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
         return;
     // Positive area is clockwise as seen on the target (y grows downwards).
     const bool clockwise = area > 0;
-    const bool front = pipeline.FrontCounterClockwise() ? !clockwise : clockwise;
-    if ((pipeline.CullMode() == D3D12_CULL_MODE_BACK && !front) ||
-        (pipeline.CullMode() == D3D12_CULL_MODE_FRONT && front)) {
+    const bool front = pipeline.frontCounterClockwise ? !clockwise : clockwise;
+    if ((pipeline.cullMode == D3D12_CULL_MODE_BACK && !front) ||
+        (pipeline.cullMode == D3D12_CULL_MODE_FRONT && front)) {
         return;
     }
     if (!clockwise) {
@@ -366,8 +366,8 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
     if (t.colBegin >= t.colEnd || t.rowBegin >= t.rowEnd)
         return;
 
-    const SwShaderProgram& ps = *pipeline.PixelProgram();
-    const auto& sources = pipeline.PixelInputs();
+    const SwShaderProgram& ps = *pipeline.pixelProgram;
+    const auto& sources = pipeline.pixelInputs;
     bool readsPosition = false;
     t.flat = true;
     for (size_t r = 0; r < sources.size(); ++r) {
@@ -427,13 +427,13 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
 }
 
 void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const {
-    const PipelineState& pipeline = *call.pipeline;
-    const SwShaderProgram& ps = *pipeline.PixelProgram();
+    const PipelineDesc& pipeline = *call.pipeline;
+    const SwShaderProgram& ps = *pipeline.pixelProgram;
     const TargetSurface& target = call.target;
     const SpanStoreFn store = GetSpanStore(target.format);
-    const uint64_t maskBits = WriteMaskBits(target.format, pipeline.WriteMask());
+    const uint64_t maskBits = WriteMaskBits(target.format, pipeline.writeMask);
     const uint64_t fullBits = WriteMaskBits(target.format, D3D12_COLOR_WRITE_ENABLE_ALL);
-    const auto& sources = pipeline.PixelInputs();
+    const auto& sources = pipeline.pixelInputs;
     const uint32_t bpp = target.bytesPerPixel;
     alignas(16) float in[kMaxVaryings * N];
     alignas(16) float out[4 * N];

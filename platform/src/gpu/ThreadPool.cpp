@@ -1,4 +1,4 @@
-#include "d3d12/ThreadPool.h"
+#include "gpu/ThreadPool.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 // is a plain point-sampled texture lookup has its pixels copied from the texture instead (TexelCopy).
 #pragma once
 
-#include "d3d12/CoverageMask.h"
-#include "d3d12/PipelineState.h"
-#include "d3d12/ShaderBindings.h"
-#include "d3d12/TexelCopy.h"
+#include "gpu/CoverageMask.h"
+#include "gpu/PipelineDesc.h"
+#include "gpu/ShaderBindings.h"
+#include "gpu/TexelCopy.h"
 
 #include <windows.h>
 #include <d3d12.h>
@@ -35,7 +35,7 @@ struct VertexStream {
 };
 
 struct DrawCall {
-    const PipelineState* pipeline = nullptr;
+    const PipelineDesc* pipeline = nullptr;
     TargetSurface target;
     D3D12_VIEWPORT viewport{};
     D3D12_RECT scissor{};

@@ -1,4 +1,4 @@
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 
 #include <windows.h>
 #include <d3d12.h>

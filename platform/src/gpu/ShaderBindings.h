@@ -3,7 +3,7 @@
 // call; the per-texel work is plain loops.
 #pragma once
 
-#include "d3d12/FormatConvert.h"
+#include "gpu/FormatConvert.h"
 
 #include <windows.h>
 #include <d3d12.h>

@@ -1,9 +1,9 @@
-#include "d3d12/TexelCopy.h"
+#include "gpu/TexelCopy.h"
 
-#include "d3d12/Formats.h"
-#include "d3d12/TexelAddressing.h"
-#include "d3d12/TexelGather.h"
-#include "d3d12/ThreadPool.h"
+#include "gpu/Formats.h"
+#include "gpu/TexelAddressing.h"
+#include "gpu/TexelGather.h"
+#include "gpu/ThreadPool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "d3d12/ShaderBindings.h"
+#include "gpu/ShaderBindings.h"
 
-#include "d3d12/Formats.h"
-#include "d3d12/TexelAddressing.h"
+#include "gpu/Formats.h"
+#include "gpu/TexelAddressing.h"
 
 #include <climits>
 #include <cstring>

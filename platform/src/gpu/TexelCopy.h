@@ -5,9 +5,9 @@
 // many pixels as sample it, which is what makes a stretched picture cheap.
 #pragma once
 
-#include "d3d12/FormatConvert.h"
-#include "d3d12/ShaderBindings.h"
-#include "d3d12/TexelGather.h"
+#include "gpu/FormatConvert.h"
+#include "gpu/ShaderBindings.h"
+#include "gpu/TexelGather.h"
 
 #include <cstdint>
 #include <vector>

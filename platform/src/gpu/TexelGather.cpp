@@ -1,4 +1,4 @@
-#include "d3d12/TexelGather.h"
+#include "gpu/TexelGather.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "d3d12/TexelFill.h"
+#include "gpu/TexelFill.h"
 
 #include <algorithm>
 #include <cstring>
