@@ -5,27 +5,15 @@
 // that wakes an early one, without a larger share of the processor. The library sets it for the thread
 // that loads it (the process's first thread), and every thread created after inherits it: the
 // renderer, the software GPU's threads and the driver's. Kernels without such slices ignore it.
-#include <cstdint>
+#include "win32/ThreadSlice.h"
+
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// The kernel's own layout (the C library has no wrapper for it here).
-struct SchedAttr {
-    uint32_t size;
-    uint32_t policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime;  // for the normal policy: the slice in nanoseconds (0: the system's)
-    uint64_t deadline;
-    uint64_t period;
-};
-
-// 0.2 ms: several times shorter than the kernel's default, inside the 0.1-100 ms it accepts.
-constexpr uint64_t kSliceNs = 200'000;
+using sw::SchedAttr;
 
 __attribute__((constructor)) void ShortenWakeLatency() {
     SchedAttr attr{};
@@ -34,7 +22,7 @@ __attribute__((constructor)) void ShortenWakeLatency() {
         return;  // a real-time or idle policy was chosen on purpose: left alone
     attr.size = sizeof attr;
     attr.flags = 0;
-    attr.runtime = kSliceNs;
+    attr.runtime = sw::kThreadSliceNs;
     (void)syscall(SYS_sched_setattr, 0, &attr, 0);
 }
 

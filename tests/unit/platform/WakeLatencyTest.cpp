@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "win32/ThreadSlice.h"
+
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -13,19 +15,8 @@
 
 namespace {
 
-struct SchedAttr {
-    uint32_t size;
-    uint32_t policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime;
-    uint64_t deadline;
-    uint64_t period;
-};
-
 uint64_t ThisThreadsSlice() {
-    SchedAttr attr{};
+    sw::SchedAttr attr{};
     return syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0 ? attr.runtime : ~uint64_t{0};
 }
 
@@ -46,14 +37,14 @@ DWORD WINAPI RecordSlice(void* slice) {
 TEST(WakeLatency, EveryThreadOfTheProcessRunsWithTheShortSlice) {
     if (!KernelHasSlices())
         GTEST_SKIP() << "this kernel has no per-thread slices";
-    EXPECT_EQ(ThisThreadsSlice(), 200'000u);  // the first thread, which loaded the library
+    EXPECT_EQ(ThisThreadsSlice(), sw::kThreadSliceNs);  // the first thread, which loaded the library
 
     uint64_t slice = 0;
     HANDLE thread = CreateThread(nullptr, 0, RecordSlice, &slice, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
-    EXPECT_EQ(slice, 200'000u);
+    EXPECT_EQ(slice, sw::kThreadSliceNs);
 }
 
 }  // namespace
