@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t N = SW_PIXEL_BATCH;
 constexpr int32_t kBandRows = 16;
-// Column functions (see ColumnRunFor) a thread keeps at a time.
-constexpr size_t kColumnKeysKept = 4;
 constexpr float kMinW = 1e-6f;
 // Clip-space guard band: snapped coordinates stay within about 2^17 pixels, so edge functions fit in
 // 64-bit integers.
@@ -192,9 +190,9 @@ void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
         rowEnd = std::max(rowEnd, t.rowEnd);
     }
     const auto bands = static_cast<uint32_t>((rowEnd - rowBegin + kBandRows - 1) / kBandRows);
-    m_pool.ParallelFor(bands, [&](uint32_t band) {
+    m_pool.ParallelFor(bands, m_scratch, [&](uint32_t band, ThreadScratch& scratch) {
         const int32_t begin = rowBegin + static_cast<int32_t>(band) * kBandRows;
-        RasterizeRows(call, begin, std::min(begin + kBandRows, rowEnd));
+        RasterizeRows(call, begin, std::min(begin + kBandRows, rowEnd), scratch);
     });
 }
 
@@ -426,7 +424,7 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
     m_triangles.push_back(t);
 }
 
-void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const {
+void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd, ThreadScratch& scratch) const {
     const PipelineDesc& pipeline = *call.pipeline;
     const SwShaderProgram& ps = *pipeline.pixelProgram;
     const TargetSurface& target = call.target;
@@ -440,7 +438,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     alignas(16) float pixelW[N];
     std::optional<TexelCopy::RowCache> copyCache;
     if (m_useTexelCopy) {
-        copyCache.emplace(m_texelCopy);
+        copyCache.emplace(m_texelCopy, scratch.rowSlots);
     }
 
     for (const Triangle& t : m_triangles) {
@@ -478,7 +476,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
             }
             const double centerRow = row + 0.5;
             if (m_useTexelCopy) {
-                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache);
+                CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache, scratch);
                 continue;
             }
             for (int64_t x = lo; x <= hi; x += N) {
@@ -517,35 +515,8 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     }
 }
 
-Rasterizer::ColumnRun& Rasterizer::ColumnRunFor(const ColumnKey& key, int64_t lo) {
-    // Runs of a few keys, the least recently used one given up for a new key. Grown, never shrunk: no
-    // allocation once a thread has seen the widest target.
-    struct KeyRuns {
-        ColumnKey key;
-        uint64_t lastUse = 0;  // 0: never used
-        std::array<ColumnRun, N> runs;
-    };
-    thread_local std::array<KeyRuns, kColumnKeysKept> kept;
-    thread_local uint64_t uses = 0;
-    KeyRuns* pick = &kept[0];
-    for (KeyRuns& entry : kept) {
-        if (entry.lastUse != 0 && entry.key == key) {
-            pick = &entry;
-            break;
-        }
-        if (entry.lastUse < pick->lastUse)
-            pick = &entry;
-    }
-    if (pick->lastUse == 0 || !(pick->key == key)) {
-        pick->key = key;
-        for (ColumnRun& run : pick->runs) run.end = run.lo;
-    }
-    pick->lastUse = ++uses;
-    return pick->runs[static_cast<size_t>(((lo % N) + N) % N)];
-}
-
 void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,
-                            uint8_t* rowData, TexelCopy::RowCache& cache) const {
+                            uint8_t* rowData, TexelCopy::RowCache& cache, ThreadScratch& scratch) const {
     alignas(16) float u[N];
     alignas(16) float v[N];
     alignas(16) float pixelW[N] = {};
@@ -557,7 +528,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same places.
         Interpolate(t, kv, lo + 0.5, centerRow, pixelW, 1, v);
-        ColumnRun& run = ColumnRunFor(
+        ColumnRun& run = scratch.columns.For(
             {std::bit_cast<uint64_t>(t.a[ku]), std::bit_cast<uint32_t>(t.dx[ku]), m_texelCopy.ColumnsKey()},
             lo);
         // The columns of the batch starting at x, into their place in the run.
@@ -578,7 +549,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
             run.columns.resize(size_t(hi - run.lo + 1) + N);
         for (; run.end <= hi; run.end += N) batchColumns(run.end);
         m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), run.columns.data() + (lo - run.lo),
-                             static_cast<uint32_t>(hi - lo + 1), rowData + size_t(lo) * bpp);
+                             static_cast<uint32_t>(hi - lo + 1), rowData + size_t(lo) * bpp, scratch.staging);
         return;
     }
     // Batches and coordinates exactly as the pixel program would get them.

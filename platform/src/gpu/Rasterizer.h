@@ -9,6 +9,7 @@
 #include "gpu/PipelineDesc.h"
 #include "gpu/ShaderBindings.h"
 #include "gpu/TexelCopy.h"
+#include "gpu/ThreadScratch.h"
 
 #include <windows.h>
 #include <d3d12.h>
@@ -76,32 +77,15 @@ class Rasterizer {
     void ShadeVertices(const DrawCall& call, uint32_t instance);
     void AssembleAndClip(const DrawCall& call, uint32_t a, uint32_t b, uint32_t c);
     void Setup(const DrawCall& call, const ClipVertex& v0, const ClipVertex& v1, const ClipVertex& v2);
-    void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd) const;
+    void RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd, ThreadScratch& scratch) const;
     // True when this draw's pixels may come from m_texelCopy.
     bool PrepareTexelCopy(const DrawCall& call);
-    // Texture columns of the pixels of runs of a triangle whose u changes only along the row (see
-    // CopyTexels). A pixel's u depends on where its batch of SW_PIXEL_BATCH pixels starts, so the
-    // columns of a run starting at `lo` serve every run starting at lo + k * SW_PIXEL_BATCH: one
-    // entry per remainder of the start. The columns depend on nothing but the u plane's a and dx and
-    // the texture's width and address mode (ColumnKey), so a thread keeps them from draw to draw for
-    // the few keys it saw last (a picture drawn into each eye, frame after frame, is two).
-    struct ColumnKey {
-        uint64_t a = 0;  // bits of the plane's a and dx: equal bits, equal columns
-        uint32_t dx = 0;
-        uint64_t texture = 0;  // TexelCopy::ColumnsKey
-        bool operator==(const ColumnKey&) const = default;
-    };
-    struct ColumnRun {
-        int64_t lo = 0;
-        int64_t end = 0;  // columns[x - lo] is known for lo <= x < end; none when end == lo
-        std::vector<int32_t> columns;
-    };
-    static ColumnRun& ColumnRunFor(const ColumnKey& key, int64_t lo);
     // Pixels lo..hi of `row` through m_texelCopy.
     void CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp, uint8_t* rowData,
-                    TexelCopy::RowCache& cache) const;
+                    TexelCopy::RowCache& cache, ThreadScratch& scratch) const;
 
     ThreadPool& m_pool;
+    ThreadScratch m_scratch;  // for the bands the drawing thread runs itself
     // Scratch reused from draw to draw: no allocation once warmed up.
     std::vector<float> m_vsIn;
     std::vector<float> m_vsOut;

@@ -174,6 +174,20 @@ constexpr uint32_t kStagingTexels = 4096;
 // wide); shorter ones stay in the cache, where a small target is likely to be read again soon.
 constexpr uint32_t kStreamTexels = 256;
 
+// Four-byte texels gathered a block at a time into `staging` (the thread's own buffer, which stays in
+// the cache) and copied out: a large block copy writes the target's memory without reading it first,
+// which a store per pixel does not, and needs no alignment of `dst`.
+template <typename GatherBlock>
+void StageRun(uint32_t count, uint8_t* dst, std::vector<uint32_t>& staging, const GatherBlock& gather) {
+    if (staging.size() < kStagingTexels)
+        staging.resize(kStagingTexels);
+    for (uint32_t first = 0; first < count; first += kStagingTexels) {
+        const uint32_t n = std::min(kStagingTexels, count - first);
+        gather(first, n, staging.data());
+        std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
+    }
+}
+
 // Rows of the texture converted per task when the whole texture is converted.
 constexpr uint32_t kWholeRowsPerTask = 16;
 
@@ -183,9 +197,8 @@ void TexelCopy::LimitVectorWidth(uint32_t bits) {
     LimitTexelVectorBits(bits);
 }
 
-TexelCopy::RowCache::RowCache(const TexelCopy& copy) {
+TexelCopy::RowCache::RowCache(const TexelCopy& copy, std::vector<uint8_t>& storage) {
     // Grown, never shrunk: no allocation once a thread has seen the widest texture.
-    thread_local std::vector<uint8_t> storage;
     const size_t bytes = (size_t{copy.m_texture.width} + 1) * copy.m_targetBytes;
     if (storage.size() < bytes)
         storage.resize(bytes);
@@ -469,13 +482,14 @@ void TexelCopy::ColumnsAt(const float* u, uint32_t count, int32_t* columns) cons
     }
 }
 
-void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
+void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
+                         std::vector<uint32_t>& staging) const {
     if (row < 0)
         return FillBorder(count, dst);
     if (m_movesBytes)
-        return MoveRun(row, columns, count, dst);
+        return MoveRun(row, columns, count, dst, staging);
     if (!m_useWhole)
-        return m_useLut && CanGatherThroughTables() ? MoveRun(row, columns, count, dst)
+        return m_useLut && CanGatherThroughTables() ? MoveRun(row, columns, count, dst, staging)
                                                     : ConvertRun(row, columns, count, dst);
     const uint8_t* slots = m_whole.slots.data() + size_t(row) * m_whole.rowBytes;
     if (m_targetBytes != 4)
@@ -483,17 +497,13 @@ void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, ui
     if (count >= kStreamTexels &&
         StreamRun4(slots, m_texture.width, columns, count, reinterpret_cast<uint32_t*>(dst)))
         return;
-    // Gathered into a buffer that stays in the cache, then copied out in one block: a large block
-    // copy writes the target's memory without reading it first, which a store per pixel does not.
-    thread_local std::vector<uint32_t> staging(kStagingTexels);
-    for (uint32_t first = 0; first < count; first += kStagingTexels) {
-        const uint32_t n = std::min(kStagingTexels, count - first);
-        GatherRun4(slots, m_texture.width, columns + first, n, staging.data());
-        std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
-    }
+    StageRun(count, dst, staging, [&](uint32_t first, uint32_t n, uint32_t* to) {
+        GatherRun4(slots, m_texture.width, columns + first, n, to);
+    });
 }
 
-void TexelCopy::MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {
+void TexelCopy::MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
+                        std::vector<uint32_t>& staging) const {
     const uint8_t* source = m_texture.data + size_t(row) * m_texture.rowPitch;
     const auto gather = [&](const int32_t* from, uint32_t n, bool stream, uint32_t* to) {
         if (m_movesBytes) {
@@ -504,12 +514,8 @@ void TexelCopy::MoveRun(int32_t row, const int32_t* columns, uint32_t count, uin
     };
     if (reinterpret_cast<uintptr_t>(dst) % 4 == 0)
         return gather(columns, count, count >= kStreamTexels, reinterpret_cast<uint32_t*>(dst));
-    thread_local std::vector<uint32_t> staging(kStagingTexels);
-    for (uint32_t first = 0; first < count; first += kStagingTexels) {
-        const uint32_t n = std::min(kStagingTexels, count - first);
-        gather(columns + first, n, false, staging.data());
-        std::memcpy(dst + size_t{first} * 4, staging.data(), size_t{n} * 4);
-    }
+    StageRun(count, dst, staging,
+             [&](uint32_t first, uint32_t n, uint32_t* to) { gather(columns + first, n, false, to); });
 }
 
 void TexelCopy::ConvertRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const {

@@ -19,10 +19,11 @@ class ThreadPool;
 class TexelCopy {
   public:
     // Converted texels of the texture row a thread saw last: slot 0 holds the border colour and slot
-    // tx + 1 texel tx, valid for tx in [begin, end). One per thread; the storage is reused.
+    // tx + 1 texel tx, valid for tx in [begin, end). One per thread, in `storage` (the thread's own,
+    // grown to the widest texture it has seen and reused).
     class RowCache {
       public:
-        explicit RowCache(const TexelCopy& copy);
+        RowCache(const TexelCopy& copy, std::vector<uint8_t>& storage);
 
       private:
         friend class TexelCopy;
@@ -64,7 +65,9 @@ class TexelCopy {
     uint64_t ColumnsKey() const {
         return uint64_t{m_texture.width} << 32 | static_cast<uint32_t>(m_sampler.addressU);
     }
-    void WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
+    // `staging` is the calling thread's own buffer, for runs gathered before they are copied out.
+    void WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
+                  std::vector<uint32_t>& staging) const;
 
   private:
     // The whole texture in the target's format, rows of width + 1 slots as in RowCache, and what it
@@ -98,7 +101,8 @@ class TexelCopy {
     void Gather(const uint8_t* slots, const int32_t* columns, uint32_t count, uint8_t* dst) const;
     // WriteRun's runs read from the texture: bytes moved (m_movesBytes) or moved and looked up in
     // m_lut where the processor can do that a vector at a time, else each texel converted.
-    void MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
+    void MoveRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
+                 std::vector<uint32_t>& staging) const;
     void ConvertRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst) const;
 
     BoundTexture m_texture;

@@ -23,14 +23,16 @@ ThreadPool::~ThreadPool() {
     for (std::thread& helper : m_helpers) helper.join();
 }
 
-void ThreadPool::RunTasks(const std::function<void(uint32_t)>* task, uint32_t count) {
+void ThreadPool::RunTasks(const Task* task, uint32_t count, ThreadScratch& scratch) {
     if (!task)
         return;
-    for (uint32_t index = m_next.fetch_add(1); index < count; index = m_next.fetch_add(1)) (*task)(index);
+    for (uint32_t index = m_next.fetch_add(1); index < count; index = m_next.fetch_add(1))
+        (*task)(index, scratch);
 }
 
 void ThreadPool::HelperLoop() {
     uint64_t seen = 0;
+    ThreadScratch scratch;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
@@ -38,11 +40,11 @@ void ThreadPool::HelperLoop() {
             return;
         seen = m_generation;
         // Taken under the lock: a helper that wakes after its job ended sees no task.
-        const std::function<void(uint32_t)>* task = m_task;
+        const Task* task = m_task;
         const uint32_t count = m_count;
         ++m_busyHelpers;
         lock.unlock();
-        RunTasks(task, count);
+        RunTasks(task, count, scratch);
         lock.lock();
         if (--m_busyHelpers == 0)
             m_finished.notify_all();
@@ -50,9 +52,14 @@ void ThreadPool::HelperLoop() {
 }
 
 void ThreadPool::ParallelFor(uint32_t count, const std::function<void(uint32_t)>& task) {
+    ThreadScratch unused;  // the tasks keep nothing: the caller's share gets a scratch nothing touches
+    ParallelFor(count, unused, [&task](uint32_t index, ThreadScratch&) { task(index); });
+}
+
+void ThreadPool::ParallelFor(uint32_t count, ThreadScratch& callerScratch, const Task& task) {
     std::unique_lock job(m_jobMutex, std::try_to_lock);
     if (!job.owns_lock() || m_helpers.empty() || count <= 1) {
-        for (uint32_t i = 0; i < count; ++i) task(i);
+        for (uint32_t i = 0; i < count; ++i) task(i, callerScratch);
         return;
     }
     {
@@ -63,7 +70,7 @@ void ThreadPool::ParallelFor(uint32_t count, const std::function<void(uint32_t)>
         ++m_generation;
     }
     m_wake.notify_all();
-    RunTasks(&task, count);
+    RunTasks(&task, count, callerScratch);
     // Helpers that joined late find no task left and leave at once; wait for those still working.
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [&] { return m_busyHelpers == 0; });

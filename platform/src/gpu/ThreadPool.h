@@ -1,7 +1,10 @@
 // The helper threads that let one queue's rasterization and clears use every core: ParallelFor hands
 // out task indices to the helpers and the calling thread. One job runs at a time; a queue that finds
-// the pool busy runs its tasks itself.
+// the pool busy runs its tasks itself. Each task is handed the scratch of the thread running it: a
+// helper's own, or the one the caller passes for its share.
 #pragma once
+
+#include "gpu/ThreadScratch.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,14 +25,19 @@ class ThreadPool {
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Runs task(0) .. task(count - 1), in any order and on any thread, and returns when all are done.
+    using Task = std::function<void(uint32_t index, ThreadScratch& scratch)>;
+
+    // Runs task(0, ..) .. task(count - 1, ..), in any order and on any thread, and returns when all are
+    // done; the tasks the calling thread runs get `callerScratch`.
+    void ParallelFor(uint32_t count, ThreadScratch& callerScratch, const Task& task);
+    // The same for tasks that keep nothing between them.
     void ParallelFor(uint32_t count, const std::function<void(uint32_t)>& task);
     // Threads that take part in a job, the caller included.
     uint32_t Width() const { return static_cast<uint32_t>(m_helpers.size()) + 1; }
 
   private:
     void HelperLoop();
-    void RunTasks(const std::function<void(uint32_t)>* task, uint32_t count);
+    void RunTasks(const Task* task, uint32_t count, ThreadScratch& scratch);
 
     std::vector<std::thread> m_helpers;
     std::mutex m_jobMutex;  // one job at a time
@@ -38,7 +46,7 @@ class ThreadPool {
     std::condition_variable m_finished;
     uint64_t m_generation = 0;
     bool m_stopping = false;
-    const std::function<void(uint32_t)>* m_task = nullptr;
+    const Task* m_task = nullptr;
     uint32_t m_count = 0;
     std::atomic<uint32_t> m_next{0};
     uint32_t m_busyHelpers = 0;
