@@ -65,10 +65,10 @@ if(MINGW)
   list(APPEND VRD_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/compat/mingw/GetsS.cpp)
 endif()
 add_library(vrd_renderers OBJECT ${VRD_RENDER_SOURCES})
-target_include_directories(vrd_renderers PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_include_directories(vrd_renderers PUBLIC ${VRD_TOOL_INCLUDE_ROOT} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(vrd_renderers PUBLIC shaders vrd_windows_headers)
 add_executable(vrdisptest ${VRD_TOOL_SOURCES})
-target_include_directories(vrdisptest PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_include_directories(vrdisptest PRIVATE ${VRD_TOOL_INCLUDE_ROOT} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(vrdisptest PRIVATE vrd_renderers shaders vrd_windows_headers
   d3d12 dxgi d3d11 windowscodecs ole32 shlwapi uuid dxguid)
 

@@ -9,6 +9,7 @@
 #   tools/ -> sim/ (configuration); the tool, sim/ and tools/ never include each other otherwise
 #   include/zvapi/ and platform/ include none of them
 #   platform/src/gpu/ (the software GPU) -> none of the API objects above it (d3d12/, d3d11on12/, dxgi/, wic/)
+# and when a build file makes the repository root an include folder (every path would then resolve).
 # Each rule names a folder and the folders it must not include; a hit is printed with its line.
 set -euo pipefail
 
@@ -63,6 +64,22 @@ climbing="$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:
 if [ -n "$climbing" ]; then
   echo "$climbing"
   echo "check-layers: include paths must not start with ../" >&2
+  status=1
+fi
+
+# The repository root as an include folder: each include_directories call of the build files, joined
+# across its lines, must not name the root itself (only folders under it).
+rooted="$(cd "$root" && find . \( -path ./build -o -path ./.git \) -prune -o \
+  \( -name CMakeLists.txt -o -name '*.cmake' \) -print | while read -r file; do
+  awk -v file="$file" '
+    /include_directories[[:space:]]*\(/ { call = ""; open = 1; start = FNR }
+    open { call = call " " $0; if ($0 ~ /\)/) { open = 0
+      if (call ~ /\$\{(CMAKE_SOURCE_DIR|PROJECT_SOURCE_DIR|VRD_ROOT)\}([[:space:]]|\))/) print file ":" start ":" call } }
+  ' "$file"
+done)"
+if [ -n "$rooted" ]; then
+  echo "$rooted"
+  echo "check-layers: the repository root must not be an include folder" >&2
   status=1
 fi
 
