@@ -424,7 +424,8 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
     m_triangles.push_back(t);
 }
 
-void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd, ThreadScratch& scratch) const {
+void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t rowEnd,
+                               ThreadScratch& scratch) const {
     const PipelineDesc& pipeline = *call.pipeline;
     const SwShaderProgram& ps = *pipeline.pixelProgram;
     const TargetSurface& target = call.target;
