@@ -28,6 +28,12 @@ constexpr uint32_t kPlaneInvW = Rasterizer::kMaxVaryings;
 constexpr uint32_t kPlaneZ = Rasterizer::kMaxVaryings + 1;
 constexpr int kPlanes = 7;
 
+// Whether two registers (four floats) hold the same bits. Bits, not values: equal bits give every pixel
+// the same inputs; +0/-0 or two NaNs only take the per-pixel path, which is never wrong.
+bool SameBits(const float* a, const float* b) {
+    return std::memcmp(a, b, 4 * sizeof(float)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
     if ((a % b != 0) && (a < 0))
@@ -122,6 +128,10 @@ bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
     return m_texelCopy.Prepare(call.bindings->textures[lookup->texture],
                                call.bindings->samplers[lookup->sampler], format);
 }
+
+Rasterizer::Rasterizer(ThreadPool& pool) : m_pool(pool) {}
+
+Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
     m_coverage = coverage;
@@ -374,8 +384,8 @@ void Rasterizer::Setup(const DrawCall& call, const ClipVertex& v0, const ClipVer
         if (sources[r].kind == PixelInputSource::Kind::kPosition) {
             readsPosition = true;
             t.flat = false;
-        } else if (std::memcmp(&v[0]->varyings[r * 4], &v[1]->varyings[r * 4], 16) != 0 ||
-                   std::memcmp(&v[0]->varyings[r * 4], &v[2]->varyings[r * 4], 16) != 0) {
+        } else if (!SameBits(&v[0]->varyings[r * 4], &v[1]->varyings[r * 4]) ||
+                   !SameBits(&v[0]->varyings[r * 4], &v[2]->varyings[r * 4])) {
             t.flat = false;
         }
     }

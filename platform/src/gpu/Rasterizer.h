@@ -53,7 +53,9 @@ class Rasterizer {
   public:
     static constexpr uint32_t kMaxVaryings = SW_SHADER_MAX_ELEMENTS * 4;
 
-    explicit Rasterizer(ThreadPool& pool) : m_pool(pool) {}
+    // Out of line: the members' constructors need Triangle, which is defined after the class.
+    explicit Rasterizer(ThreadPool& pool);
+    ~Rasterizer();
     // With `coverage`, every pixel the draw writes is marked there (a mask of the target's size).
     void Draw(const DrawCall& call, CoverageMask* coverage = nullptr);
 
