@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the committed .clang-tidy checks over the tool (app, display, present, render, shaders), the
-# simulated driver (sim) and its companion (tools), using a configured build's compile_commands.json.
-# The platform stand-ins and the tests are left out: they mimic the Windows SDK's own declarations.
+# simulated driver (sim), its companion (tools) and the platform stand-ins (platform/src, with the
+# software GPU), using a configured build's compile_commands.json. The tests are left out.
 # Fails on any finding. Usage: scripts/run-tidy.sh [build folder, default build/default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 # Only sources the build compiles here (the -win32 halves belong to the Windows build).
 mapfile -t files < <(git ls-files 'app/*.cpp' 'display/*.cpp' 'present/*.cpp' 'render/*.cpp' 'shaders/*.cpp' \
-                         'sim/*.cpp' 'tools/*.cpp' | while read -r f; do
+                         'sim/*.cpp' 'tools/*.cpp' 'platform/src/*.cpp' | while read -r f; do
                          grep -q "\"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 echo "run-tidy: ${#files[@]} files"
 # One file per clang-tidy run, as many at a time as there are cores; findings are errors.

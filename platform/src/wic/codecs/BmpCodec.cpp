@@ -268,7 +268,7 @@ class BmpRle final : public CachedFrameSource, BmpFrameBase {
 }  // namespace
 
 HRESULT OpenBmp(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
-    auto maker = [bytes](std::unique_ptr<FrameSource>* frame) -> HRESULT {
+    auto maker = [bytes = std::move(bytes)](std::unique_ptr<FrameSource>* frame) -> HRESULT {
         BmpHeader header;
         HRESULT hr = ReadHeader(*bytes, &header);
         if (FAILED(hr))

@@ -206,7 +206,7 @@ class JpegRows final : public SequentialFrameSource {
 }  // namespace
 
 HRESULT OpenJpeg(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
-    auto maker = [bytes](std::unique_ptr<FrameSource>* frame) -> HRESULT {
+    auto maker = [bytes = std::move(bytes)](std::unique_ptr<FrameSource>* frame) -> HRESULT {
         JpegShape shape;
         HRESULT hr = ReadShape(*bytes, &shape);
         if (FAILED(hr))

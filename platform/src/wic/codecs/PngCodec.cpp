@@ -352,7 +352,7 @@ class InterlacedPng final : public PngFrame<CachedFrameSource> {
 }  // namespace
 
 HRESULT OpenPng(std::shared_ptr<const ByteBlock> bytes, std::unique_ptr<ContainerSource>* container) {
-    auto maker = [bytes](std::unique_ptr<FrameSource>* frame) -> HRESULT {
+    auto maker = [bytes = std::move(bytes)](std::unique_ptr<FrameSource>* frame) -> HRESULT {
         PngHeader header;
         HRESULT hr = ReadHeader(*bytes, &header);
         if (FAILED(hr))

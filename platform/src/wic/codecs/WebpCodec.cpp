@@ -24,9 +24,7 @@ HRESULT FromVp8(VP8StatusCode status, HRESULT otherwise) {
             return WINCODEC_ERR_STREAMREAD;
         case VP8_STATUS_UNSUPPORTED_FEATURE:
             return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-        case VP8_STATUS_BITSTREAM_ERROR:
-            return otherwise;
-        default:
+        default:  // bitstream errors and the rest: the failing stage's own code
             return otherwise;
     }
 }
