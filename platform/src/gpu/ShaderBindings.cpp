@@ -2,6 +2,7 @@
 
 #include "gpu/Formats.h"
 #include "gpu/TexelAddressing.h"
+#include "gpu/TexelWordGather.h"
 
 #include <climits>
 #include <cstring>
@@ -40,10 +41,16 @@ inline bool Inside(const int32_t* x, const int32_t* y, uint32_t count, uint32_t 
 }
 
 // One tap per pixel at integer texel positions; border taps take the border colour.
-inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const float* borderColor,
-                  const int32_t* x, const int32_t* y, uint32_t count, float* out) {
+inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const int32_t* x, const int32_t* y,
+                  uint32_t count, float* out) {
     // Inside the texture every address mode gives the texel itself: no per-pixel mode, no border.
     if (Inside(x, y, count, tex.width, tex.height)) {
+        if (tex.loadWords && FitsWordOffsets(tex.rowPitch, tex.height)) {
+            alignas(64) uint32_t words[N];
+            GatherTexelWords(tex.data, tex.rowPitch, x, y, count, words);
+            tex.loadWords(words, count, out, N);
+            return;
+        }
         const uint8_t* addresses[N];  // the first `count` are set
         for (uint32_t i = 0; i < count; ++i) {
             addresses[i] = tex.data + static_cast<size_t>(y[i]) * tex.rowPitch +
@@ -67,6 +74,8 @@ inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const float*
     tex.load(addresses, count, out, N);
     if (!anyBorder)
         return;
+    float borderColor[4];
+    BorderForFormat(smp.border, tex.format, borderColor);
     for (uint32_t i = 0; i < count; ++i) {
         if (!border[i])
             continue;
@@ -85,14 +94,12 @@ void ShaderBindings::Sample2D(const SwShaderResources* self, uint32_t t, uint32_
     }
     const BoundTexture& tex = bindings->textures[t];
     const BoundSampler& smp = bindings->samplers[s];
-    float border[4];
-    BorderForFormat(smp.border, tex.format, border);
     int32_t x[N];
     int32_t y[N];
     if (!smp.linear) {
         TexelIndices(u, count, tex.width, x);
         TexelIndices(v, count, tex.height, y);
-        Fetch(tex, smp, border, x, y, count, out);
+        Fetch(tex, smp, x, y, count, out);
     } else {
         // Four taps around the sample point, weighted by its fraction between texel centres.
         float wx[N];
@@ -112,10 +119,10 @@ void ShaderBindings::Sample2D(const SwShaderResources* self, uint32_t t, uint32_
             x1[i] = x[i] + 1;
             y1[i] = y[i] + 1;
         }
-        Fetch(tex, smp, border, x, y, count, taps[0]);
-        Fetch(tex, smp, border, x1, y, count, taps[1]);
-        Fetch(tex, smp, border, x, y1, count, taps[2]);
-        Fetch(tex, smp, border, x1, y1, count, taps[3]);
+        Fetch(tex, smp, x, y, count, taps[0]);
+        Fetch(tex, smp, x1, y, count, taps[1]);
+        Fetch(tex, smp, x, y1, count, taps[2]);
+        Fetch(tex, smp, x1, y1, count, taps[3]);
         for (uint32_t c = 0; c < 4; ++c) {
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t k = c * N + i;

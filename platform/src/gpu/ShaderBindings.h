@@ -18,6 +18,7 @@ struct BoundTexture {
     uint32_t height = 0;
     uint32_t bytesPerTexel = 0;
     TexelLoadFn load = nullptr;
+    TexelWordLoadFn loadWords = nullptr;  // set for formats that have one: texels inside are gathered
     uint32_t mapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;  // of the view: decides how a border colour reads
 };
