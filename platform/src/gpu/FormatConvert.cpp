@@ -142,8 +142,9 @@ void StoreSpan(const float* rgba, uint32_t stride, uint32_t count, void* dst, ui
 // -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// The multiply takes the current rounding direction explicitly so that it is never fused with the add
-// (the wide targets have fused multiply-adds, which round once and would change some bytes).
+// The multiply takes the current rounding direction explicitly so that the compiler keeps it apart from
+// the add, as the scalar conversion does (fusing them gives the same bytes for every float in [0, 1]
+// today, but the arithmetic stays the one the scalar code does).
 __attribute__((target("avx512f"), always_inline)) inline __m512i Unorm8x16(__m512 value) {
     const __m512 clamped = _mm512_min_ps(_mm512_max_ps(value, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
     const __m512 scaled = _mm512_mul_round_ps(clamped, _mm512_set1_ps(255.0f), _MM_FROUND_CUR_DIRECTION);

@@ -47,7 +47,7 @@ inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const int32_
     if (Inside(x, y, count, tex.width, tex.height)) {
         if (tex.loadWords && FitsWordOffsets(tex.rowPitch, tex.height)) {
             alignas(64) uint32_t words[N];
-            GatherTexelWords(tex.data, tex.rowPitch, x, y, count, words);
+            GatherTexelWords(tex.data, tex.rowPitch, tex.width, x, y, count, words);
             tex.loadWords(words, count, out, N);
             return;
         }

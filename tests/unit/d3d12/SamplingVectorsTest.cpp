@@ -158,22 +158,32 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
     std::vector<uint8_t> rows(size_t{kPitch} * kHeight);
     for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
 
-    // Coordinates all inside, and some beyond the texture (taken from the border or wrapped round).
+    // Coordinates scattered inside, scattered beyond the texture (taken from the border or wrapped
+    // round), along a row as a magnified picture takes them (texels close together, some vectors up
+    // to the row's last texel) and down a column.
+    constexpr uint32_t N = SW_PIXEL_BATCH;
     std::uniform_real_distribution<float> inside(0.0f, 1.0f);
     std::uniform_real_distribution<float> across(-0.5f, 1.5f);
-    float uInside[SW_PIXEL_BATCH], vInside[SW_PIXEL_BATCH], uAcross[SW_PIXEL_BATCH], vAcross[SW_PIXEL_BATCH];
-    for (uint32_t i = 0; i < SW_PIXEL_BATCH; ++i) {
-        uInside[i] = inside(random);
-        vInside[i] = inside(random);
-        uAcross[i] = across(random);
-        vAcross[i] = across(random);
+    float scatteredU[N], scatteredV[N], acrossU[N], acrossV[N], rowU[N], edgeU[N], sameV[N];
+    for (uint32_t i = 0; i < N; ++i) {
+        scatteredU[i] = inside(random);
+        scatteredV[i] = inside(random);
+        acrossU[i] = across(random);
+        acrossV[i] = across(random);
+        rowU[i] = 0.02f + 0.0075f * static_cast<float>(i);
+        edgeU[i] = 0.999f - 0.0041f * static_cast<float>(N - 1 - i);
+        sameV[i] = 0.43f;
     }
     struct Coordinates {
         const char* name;
         const float* u;
         const float* v;
     };
-    const Coordinates coordinates[] = {{"inside", uInside, vInside}, {"across", uAcross, vAcross}};
+    const Coordinates coordinates[] = {{"scattered", scatteredU, scatteredV},
+                                       {"across", acrossU, acrossV},
+                                       {"along a row", rowU, sameV},
+                                       {"up to the row's end", edgeU, sameV},
+                                       {"down a column", sameV, rowU}};
 
     for (const DXGI_FORMAT format : kWordFormats) {
         sw::ShaderBindings bindings;
@@ -190,24 +200,24 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
                 sw::BoundSampler& sampler = bindings.samplers[0];
                 sampler = {linear, mode, mode, {0.25f, 2.0f, -1.0f, 0.5f}};
                 for (const Coordinates& at : coordinates) {
-                    for (const uint32_t count : {uint32_t{SW_PIXEL_BATCH}, 45u, 1u}) {
+                    for (const uint32_t count : {N, 45u, 1u}) {
                         SCOPED_TRACE(testing::Message()
                                      << "format " << format << (linear ? ", linear" : ", point") << ", mode "
                                      << mode << ", " << at.name << ", count " << count);
                         // The scalar path: texels read by address, no vectors.
                         sw::LimitTexelVectorBits(0);
                         texture.loadWords = nullptr;
-                        std::vector<float> expected(4 * SW_PIXEL_BATCH, -7.0f);
+                        std::vector<float> expected(4 * N, -7.0f);
                         bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, expected.data());
                         texture.loadWords = sw::GetTexelWordLoad(format);
                         for (const uint32_t width : kWidths) {
                             sw::LimitTexelVectorBits(width);
-                            std::vector<float> sampled(4 * SW_PIXEL_BATCH, -7.0f);
+                            std::vector<float> sampled(4 * N, -7.0f);
                             bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, sampled.data());
                             size_t wrong = 0;
                             for (uint32_t c = 0; c < 4; ++c) {
                                 for (uint32_t i = 0; i < count; ++i) {
-                                    const size_t k = c * SW_PIXEL_BATCH + i;
+                                    const size_t k = c * N + i;
                                     wrong += Bits(sampled[k]) != Bits(expected[k]);
                                 }
                             }
