@@ -1,6 +1,7 @@
 // The textures and samplers a draw's pixel program sees, and the sampling behind sample2D: point and
 // linear filtering with every address mode, border colours and component mappings. A batch is one
-// call; the per-texel work is plain loops.
+// call; where the processor has wide vectors, point samples' texel positions are worked out and 8-bit
+// texels inside the texture gathered and converted a vector at a time.
 #pragma once
 
 #include "gpu/FormatConvert.h"

@@ -164,7 +164,18 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
     constexpr uint32_t N = SW_PIXEL_BATCH;
     std::uniform_real_distribution<float> inside(0.0f, 1.0f);
     std::uniform_real_distribution<float> across(-0.5f, 1.5f);
-    float scatteredU[N], scatteredV[N], acrossU[N], acrossV[N], rowU[N], edgeU[N], sameV[N];
+    float scatteredU[N], scatteredV[N], acrossU[N], acrossV[N], rowU[N], edgeU[N], sameV[N], wildU[N],
+        wildV[N];
+    // And the values where the texel index is decided: NaN, infinities, huge values, signed zeros and
+    // texel edges a 1/256 step either side.
+    const float wild[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          1e30f,
+                          -1e30f,
+                          -0.0f,
+                          0.0f,
+                          1.0f};
     for (uint32_t i = 0; i < N; ++i) {
         scatteredU[i] = inside(random);
         scatteredV[i] = inside(random);
@@ -173,17 +184,21 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
         rowU[i] = 0.02f + 0.0075f * static_cast<float>(i);
         edgeU[i] = 0.999f - 0.0041f * static_cast<float>(N - 1 - i);
         sameV[i] = 0.43f;
+        // Texel edges a 1/256 step before, on and after them.
+        const float step = static_cast<float>(int(i / 24) - 1) / 256.0f;
+        const float edge = static_cast<float>(i % 24);
+        wildU[i] = i % 3 == 0 ? wild[i / 3 % 8] : (edge + step) / kWidth;
+        wildV[i] = i % 5 == 0 ? wild[(i / 5 + 3) % 8] : (edge + step) / kHeight;
     }
     struct Coordinates {
         const char* name;
         const float* u;
         const float* v;
     };
-    const Coordinates coordinates[] = {{"scattered", scatteredU, scatteredV},
-                                       {"across", acrossU, acrossV},
-                                       {"along a row", rowU, sameV},
-                                       {"up to the row's end", edgeU, sameV},
-                                       {"down a column", sameV, rowU}};
+    const Coordinates coordinates[] = {
+        {"scattered", scatteredU, scatteredV}, {"across", acrossU, acrossV},
+        {"along a row", rowU, sameV},          {"up to the row's end", edgeU, sameV},
+        {"down a column", sameV, rowU},        {"texel edges and wild values", wildU, wildV}};
 
     for (const DXGI_FORMAT format : kWordFormats) {
         sw::ShaderBindings bindings;
