@@ -209,6 +209,7 @@ bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bin
         bound.height = layout.height;
         bound.bytesPerTexel = GetFormatInfo(descriptor->format)->bytesPerBlock;
         bound.load = GetTexelLoad(descriptor->format);
+        bound.loadWords = GetTexelWordLoad(descriptor->format);
         bound.mapping = descriptor->componentMapping;
         bound.format = descriptor->format;
         m_keepAlive.push_back(std::move(resource));

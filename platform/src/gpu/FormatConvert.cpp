@@ -1,5 +1,7 @@
 #include "gpu/FormatConvert.h"
 
+#include "gpu/TexelGather.h"
+
 #include <windows.h>
 #include <d3d12.h>
 
@@ -7,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace sw {
@@ -131,8 +133,85 @@ void StoreSpan(const float* rgba, uint32_t stride, uint32_t count, void* dst, ui
     }
 }
 
-// 8-bit UNORM colour, four pixels at a time where SSE2 is there; the same arithmetic as the scalar
-// conversion (max/min clamp NaN to 0, then multiply, add 0.5 and truncate).
+// 8-bit UNORM colour a vector of pixels at a time, with the same arithmetic as the scalar conversion
+// (max/min clamp NaN to 0, then multiply, add 0.5 and truncate, each rounded on its own). Every bit
+// written: the target is not read (a full-screen draw would read it all from memory).
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
+// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The multiply takes the current rounding direction explicitly so that the compiler keeps it apart from
+// the add, as the scalar conversion does (fusing them gives the same bytes for every float in [0, 1]
+// today, but the arithmetic stays the one the scalar code does).
+__attribute__((target("avx512f"), always_inline)) inline __m512i Unorm8x16(__m512 value) {
+    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(value, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+    const __m512 scaled = _mm512_mul_round_ps(clamped, _mm512_set1_ps(255.0f), _MM_FROUND_CUR_DIRECTION);
+    return _mm512_cvttps_epi32(_mm512_add_ps(scaled, _mm512_set1_ps(0.5f)));
+}
+
+// Sixteen pixels at a time; the last few with masked loads and stores, so all `count` are done.
+template <bool kBgr, bool kOpaqueX>
+__attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const float* g, const float* b,
+                                                         const float* a, uint32_t count, uint32_t* out,
+                                                         uint32_t mask) {
+    const bool whole = mask == 0xFFFFFFFFu;
+    const __m512i keep = _mm512_set1_epi32(static_cast<int>(~mask));
+    const __m512i take = _mm512_set1_epi32(static_cast<int>(mask));
+    for (uint32_t i = 0; i < count; i += 16) {
+        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __m512i first = Unorm8x16(_mm512_maskz_loadu_ps(lanes, (kBgr ? b : r) + i));
+        const __m512i second = Unorm8x16(_mm512_maskz_loadu_ps(lanes, g + i));
+        const __m512i third = Unorm8x16(_mm512_maskz_loadu_ps(lanes, (kBgr ? r : b) + i));
+        const __m512i alpha = kOpaqueX
+                                  ? _mm512_set1_epi32(static_cast<int>(0xFF000000u))
+                                  : _mm512_slli_epi32(Unorm8x16(_mm512_maskz_loadu_ps(lanes, a + i)), 24);
+        __m512i packed = _mm512_or_si512(_mm512_or_si512(first, _mm512_slli_epi32(second, 8)),
+                                         _mm512_or_si512(_mm512_slli_epi32(third, 16), alpha));
+        if (!whole) {
+            packed = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, out + i), keep),
+                                     _mm512_and_si512(packed, take));
+        }
+        _mm512_mask_storeu_epi32(out + i, lanes, packed);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Unorm8x8(__m256 value) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// Eight pixels at a time; returns how many it did.
+template <bool kBgr, bool kOpaqueX>
+__attribute__((target("avx2"))) uint32_t StoreSpan8888x8(const float* r, const float* g, const float* b,
+                                                         const float* a, uint32_t count, uint32_t* out,
+                                                         uint32_t mask) {
+    const bool whole = mask == 0xFFFFFFFFu;
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(~mask));
+    const __m256i take = _mm256_set1_epi32(static_cast<int>(mask));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i first = Unorm8x8(_mm256_loadu_ps((kBgr ? b : r) + i));
+        const __m256i second = Unorm8x8(_mm256_loadu_ps(g + i));
+        const __m256i third = Unorm8x8(_mm256_loadu_ps((kBgr ? r : b) + i));
+        const __m256i alpha = kOpaqueX ? _mm256_set1_epi32(static_cast<int>(0xFF000000u))
+                                       : _mm256_slli_epi32(Unorm8x8(_mm256_loadu_ps(a + i)), 24);
+        __m256i packed = _mm256_or_si256(_mm256_or_si256(first, _mm256_slli_epi32(second, 8)),
+                                         _mm256_or_si256(_mm256_slli_epi32(third, 16), alpha));
+        auto* target = reinterpret_cast<__m256i*>(out + i);
+        if (!whole)
+            packed = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(target), keep),
+                                     _mm256_and_si256(packed, take));
+        _mm256_storeu_si256(target, packed);
+    }
+    return i;
+}
+#endif
+
 template <bool kBgr, bool kOpaqueX>
 void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst, uint64_t maskBits) {
     using F = Format8888<kBgr, false, kOpaqueX>;
@@ -143,6 +222,17 @@ void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst
     const float* b = rgba + 2 * stride;
     const float* a = rgba + 3 * stride;
     uint32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    switch (TexelVectorBits()) {
+        case 512:
+            return StoreSpan8888x16<kBgr, kOpaqueX>(r, g, b, a, count, out, mask);
+        case 256:
+            i = StoreSpan8888x8<kBgr, kOpaqueX>(r, g, b, a, count, out, mask);
+            break;
+        default:
+            break;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
@@ -155,7 +245,6 @@ void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst
     const __m128i keep = _mm_set1_epi32(static_cast<int>(~mask));
     const __m128i take = _mm_set1_epi32(static_cast<int>(mask));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    // Every bit written: the target is not read (a full-screen draw would read it all from memory).
     const bool whole = mask == 0xFFFFFFFFu;
     for (; i + 4 <= count; i += 4) {
         const __m128i first = convert(kBgr ? b : r);

@@ -40,4 +40,10 @@ using TexelLoadFn = void (*)(const uint8_t* const* texels, uint32_t count, float
 // Null for formats that cannot be sampled.
 TexelLoadFn GetTexelLoad(DXGI_FORMAT format);
 
+// The same for texels of four bytes already read, one 32-bit word each (see GatherTexelWords): the
+// same floats as the TexelLoadFn gives.
+using TexelWordLoadFn = void (*)(const uint32_t* words, uint32_t count, float* rgba, uint32_t stride);
+// Null for the formats that have none (the TexelLoadFn is used instead).
+TexelWordLoadFn GetTexelWordLoad(DXGI_FORMAT format);
+
 }  // namespace sw

@@ -2,13 +2,10 @@
 
 #include "gpu/Formats.h"
 #include "gpu/TexelAddressing.h"
+#include "gpu/TexelIndexVectors.h"
+#include "gpu/TexelWordGather.h"
 
-#include <climits>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace sw {
 namespace {
@@ -16,34 +13,18 @@ namespace {
 constexpr uint32_t N = SW_PIXEL_BATCH;
 const uint8_t kZeroTexel[16] = {};
 
-// Whether every (x[i], y[i]) lies in a width x height texture.
-inline bool Inside(const int32_t* x, const int32_t* y, uint32_t count, uint32_t width, uint32_t height) {
-    uint32_t i = 0;
-    bool inside = true;
-#if defined(__SSE2__)
-    // Unsigned comparisons as signed ones with the top bit flipped: negative positions count as huge.
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i w = _mm_set1_epi32(static_cast<int>(width ^ 0x80000000u));
-    const __m128i h = _mm_set1_epi32(static_cast<int>(height ^ 0x80000000u));
-    __m128i outside = _mm_setzero_si128();
-    for (; i + 4 <= count; i += 4) {
-        const __m128i px = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), flip);
-        const __m128i py = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)), flip);
-        outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(w, px) ^ _mm_set1_epi32(-1),
-                                                     _mm_cmpgt_epi32(h, py) ^ _mm_set1_epi32(-1)));
-    }
-    inside = _mm_movemask_epi8(outside) == 0;
-#endif
-    for (; i < count; ++i)
-        inside &= (static_cast<uint32_t>(x[i]) < width) & (static_cast<uint32_t>(y[i]) < height);
-    return inside;
-}
-
-// One tap per pixel at integer texel positions; border taps take the border colour.
-inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const float* borderColor,
-                  const int32_t* x, const int32_t* y, uint32_t count, float* out) {
+// One tap per pixel at integer texel positions; border taps take the border colour. `inside`: every
+// position lies inside the texture.
+inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const int32_t* x, const int32_t* y,
+                  uint32_t count, bool inside, float* out) {
     // Inside the texture every address mode gives the texel itself: no per-pixel mode, no border.
-    if (Inside(x, y, count, tex.width, tex.height)) {
+    if (inside) {
+        if (tex.loadWords && FitsWordOffsets(tex.rowPitch, tex.height)) {
+            alignas(64) uint32_t words[N];
+            GatherTexelWords(tex.data, tex.rowPitch, tex.width, x, y, count, words);
+            tex.loadWords(words, count, out, N);
+            return;
+        }
         const uint8_t* addresses[N];  // the first `count` are set
         for (uint32_t i = 0; i < count; ++i) {
             addresses[i] = tex.data + static_cast<size_t>(y[i]) * tex.rowPitch +
@@ -67,6 +48,8 @@ inline void Fetch(const BoundTexture& tex, const BoundSampler& smp, const float*
     tex.load(addresses, count, out, N);
     if (!anyBorder)
         return;
+    float borderColor[4];
+    BorderForFormat(smp.border, tex.format, borderColor);
     for (uint32_t i = 0; i < count; ++i) {
         if (!border[i])
             continue;
@@ -85,14 +68,11 @@ void ShaderBindings::Sample2D(const SwShaderResources* self, uint32_t t, uint32_
     }
     const BoundTexture& tex = bindings->textures[t];
     const BoundSampler& smp = bindings->samplers[s];
-    float border[4];
-    BorderForFormat(smp.border, tex.format, border);
     int32_t x[N];
     int32_t y[N];
     if (!smp.linear) {
-        TexelIndices(u, count, tex.width, x);
-        TexelIndices(v, count, tex.height, y);
-        Fetch(tex, smp, border, x, y, count, out);
+        const bool inside = PointTexels(u, v, count, tex.width, tex.height, x, y);
+        Fetch(tex, smp, x, y, count, inside, out);
     } else {
         // Four taps around the sample point, weighted by its fraction between texel centres.
         float wx[N];
@@ -112,10 +92,10 @@ void ShaderBindings::Sample2D(const SwShaderResources* self, uint32_t t, uint32_
             x1[i] = x[i] + 1;
             y1[i] = y[i] + 1;
         }
-        Fetch(tex, smp, border, x, y, count, taps[0]);
-        Fetch(tex, smp, border, x1, y, count, taps[1]);
-        Fetch(tex, smp, border, x, y1, count, taps[2]);
-        Fetch(tex, smp, border, x1, y1, count, taps[3]);
+        Fetch(tex, smp, x, y, count, InsideTexture(x, y, count, tex.width, tex.height), taps[0]);
+        Fetch(tex, smp, x1, y, count, InsideTexture(x1, y, count, tex.width, tex.height), taps[1]);
+        Fetch(tex, smp, x, y1, count, InsideTexture(x, y1, count, tex.width, tex.height), taps[2]);
+        Fetch(tex, smp, x1, y1, count, InsideTexture(x1, y1, count, tex.width, tex.height), taps[3]);
         for (uint32_t c = 0; c < 4; ++c) {
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t k = c * N + i;

@@ -1,6 +1,7 @@
 // The textures and samplers a draw's pixel program sees, and the sampling behind sample2D: point and
 // linear filtering with every address mode, border colours and component mappings. A batch is one
-// call; the per-texel work is plain loops.
+// call; where the processor has wide vectors, point samples' texel positions are worked out and 8-bit
+// texels inside the texture gathered and converted a vector at a time.
 #pragma once
 
 #include "gpu/FormatConvert.h"
@@ -18,6 +19,7 @@ struct BoundTexture {
     uint32_t height = 0;
     uint32_t bytesPerTexel = 0;
     TexelLoadFn load = nullptr;
+    TexelWordLoadFn loadWords = nullptr;  // set for formats that have one: texels inside are gathered
     uint32_t mapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;  // of the view: decides how a border colour reads
 };

@@ -1,12 +1,13 @@
 // The sampled side of the format conversions: texels to float colour, with the defaults for missing
 // components. UNORM values convert by exact division.
 #include "gpu/FormatConvert.h"
+#include "gpu/TexelGather.h"
 
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace sw {
@@ -69,11 +70,104 @@ void Unpack8888(const uint8_t* p, float* c) {
     const float third = channel(p[2]);
     Set(c, kBgr ? third : first, channel(p[1]), kBgr ? first : third, kOpaqueX ? 1.0f : Unorm8(p[3]));
 }
-// UNORM 8888 without sRGB: the channels of four texels at a time, divided as Unorm8's table was made
-// (the same correctly rounded division, so the same floats).
+// UNORM 8888 without sRGB from texels already read (one 32-bit word each): the channels of a vector
+// of texels at a time, each the same float Unorm8's table holds (the correctly rounded division).
+template <bool kBgr>
+constexpr int kRedShift = kBgr ? 16 : 0;
+template <bool kBgr>
+constexpr int kBlueShift = kBgr ? 0 : 16;
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
+// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Code / 255 correctly rounded without a division: the product with the rounded reciprocal is
+// corrected once by its exact residual (a fused multiply-add), which lands on the rounded quotient
+// for every code 0..255.
+__attribute__((target("avx512f"), always_inline)) inline __m512 UnitFromCodes16(__m512i codes) {
+    const __m512 value = _mm512_cvtepi32_ps(codes);
+    const __m512 reciprocal = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 estimate = _mm512_mul_ps(value, reciprocal);
+    const __m512 residual = _mm512_fnmadd_ps(estimate, _mm512_set1_ps(255.0f), value);
+    return _mm512_fmadd_ps(residual, reciprocal, estimate);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 UnitFromCodes8(__m256i codes) {
+    const __m256 value = _mm256_cvtepi32_ps(codes);
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 estimate = _mm256_mul_ps(value, reciprocal);
+    const __m256 residual = _mm256_fnmadd_ps(estimate, _mm256_set1_ps(255.0f), value);
+    return _mm256_fmadd_ps(residual, reciprocal, estimate);
+}
+
+// The byte at `kShift` of each word, as a float.
+template <int kShift>
+__attribute__((target("avx512f"), always_inline)) inline __m512 Channel16(__m512i packed) {
+    return UnitFromCodes16(_mm512_and_si512(_mm512_srli_epi32(packed, kShift), _mm512_set1_epi32(0xFF)));
+}
+template <int kShift>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 Channel8(__m256i packed) {
+    return UnitFromCodes8(_mm256_and_si256(_mm256_srli_epi32(packed, kShift), _mm256_set1_epi32(0xFF)));
+}
+
+// Sixteen texels at a time; the last few with masked loads and stores, so all `count` are done.
 template <bool kBgr, bool kOpaqueX>
-void Load8888(const uint8_t* const* texels, uint32_t count, float* rgba, uint32_t stride) {
+__attribute__((target("avx512f"))) uint32_t UnpackWords8888x16(const uint32_t* words, uint32_t count,
+                                                               float* rgba, uint32_t stride) {
+    for (uint32_t i = 0; i < count; i += 16) {
+        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __m512i packed = _mm512_maskz_loadu_epi32(lanes, words + i);
+        _mm512_mask_storeu_ps(rgba + i, lanes, Channel16<kRedShift<kBgr>>(packed));
+        _mm512_mask_storeu_ps(rgba + stride + i, lanes, Channel16<8>(packed));
+        _mm512_mask_storeu_ps(rgba + 2 * stride + i, lanes, Channel16<kBlueShift<kBgr>>(packed));
+        _mm512_mask_storeu_ps(
+            rgba + 3 * stride + i, lanes,
+            kOpaqueX ? _mm512_set1_ps(1.0f) : UnitFromCodes16(_mm512_srli_epi32(packed, 24)));
+    }
+    return count;
+}
+
+// Eight texels at a time; returns how many it did.
+template <bool kBgr, bool kOpaqueX>
+__attribute__((target("avx2,fma"))) uint32_t UnpackWords8888x8(const uint32_t* words, uint32_t count,
+                                                               float* rgba, uint32_t stride) {
     uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+        _mm256_storeu_ps(rgba + i, Channel8<kRedShift<kBgr>>(packed));
+        _mm256_storeu_ps(rgba + stride + i, Channel8<8>(packed));
+        _mm256_storeu_ps(rgba + 2 * stride + i, Channel8<kBlueShift<kBgr>>(packed));
+        _mm256_storeu_ps(rgba + 3 * stride + i,
+                         kOpaqueX ? _mm256_set1_ps(1.0f) : UnitFromCodes8(_mm256_srli_epi32(packed, 24)));
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
+
+bool HasFusedMultiplyAdd() {
+    static const bool kHas = __builtin_cpu_supports("fma");
+    return kHas;
+}
+#endif
+
+template <bool kBgr, bool kOpaqueX>
+void UnpackWords8888(const uint32_t* words, uint32_t count, float* rgba, uint32_t stride) {
+    uint32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    switch (TexelVectorBits()) {
+        case 512:
+            i = UnpackWords8888x16<kBgr, kOpaqueX>(words, count, rgba, stride);
+            break;
+        case 256:
+            if (HasFusedMultiplyAdd())
+                i = UnpackWords8888x8<kBgr, kOpaqueX>(words, count, rgba, stride);
+            break;
+        default:
+            break;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi32(0xFF);
     const __m128 scale = _mm_set1_ps(255.0f);
@@ -81,16 +175,32 @@ void Load8888(const uint8_t* const* texels, uint32_t count, float* rgba, uint32_
         return _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(packed, shift), low)), scale);
     };
     for (; i + 4 <= count; i += 4) {
-        const __m128i packed =
-            _mm_setr_epi32(static_cast<int>(Load32(texels[i])), static_cast<int>(Load32(texels[i + 1])),
-                           static_cast<int>(Load32(texels[i + 2])), static_cast<int>(Load32(texels[i + 3])));
-        _mm_storeu_ps(rgba + i, channel(packed, kBgr ? 16 : 0));
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+        _mm_storeu_ps(rgba + i, channel(packed, kRedShift<kBgr>));
         _mm_storeu_ps(rgba + stride + i, channel(packed, 8));
-        _mm_storeu_ps(rgba + 2 * stride + i, channel(packed, kBgr ? 0 : 16));
+        _mm_storeu_ps(rgba + 2 * stride + i, channel(packed, kBlueShift<kBgr>));
         _mm_storeu_ps(rgba + 3 * stride + i, kOpaqueX ? _mm_set1_ps(1.0f) : channel(packed, 24));
     }
 #endif
-    LoadTexels<Unpack8888<kBgr, false, kOpaqueX>>(texels + i, count - i, rgba + i, stride);
+    for (; i < count; ++i) {
+        const uint32_t w = words[i];
+        rgba[i] = Unorm8(w >> kRedShift<kBgr>);
+        rgba[stride + i] = Unorm8(w >> 8);
+        rgba[2 * stride + i] = Unorm8(w >> kBlueShift<kBgr>);
+        rgba[3 * stride + i] = kOpaqueX ? 1.0f : Unorm8(w >> 24);
+    }
+}
+
+// The same from the texels' addresses: their words are read a batch at a time first.
+template <bool kBgr, bool kOpaqueX>
+void Load8888(const uint8_t* const* texels, uint32_t count, float* rgba, uint32_t stride) {
+    constexpr uint32_t kBatch = 64;
+    uint32_t words[kBatch];
+    for (uint32_t done = 0; done < count; done += kBatch) {
+        const uint32_t n = count - done < kBatch ? count - done : kBatch;
+        for (uint32_t i = 0; i < n; ++i) words[i] = Load32(texels[done + i]);
+        UnpackWords8888<kBgr, kOpaqueX>(words, n, rgba + done, stride);
+    }
 }
 
 void UnpackRgba32f(const uint8_t* p, float* c) {
@@ -205,6 +315,19 @@ TexelLoadFn GetTexelLoad(DXGI_FORMAT format) {
             return LoadTexels<Unpack565>;
         case DXGI_FORMAT_B5G5R5A1_UNORM:
             return LoadTexels<Unpack5551>;
+        default:
+            return nullptr;
+    }
+}
+
+TexelWordLoadFn GetTexelWordLoad(DXGI_FORMAT format) {
+    switch (format) {
+        case DXGI_FORMAT_R8G8B8A8_UNORM:
+            return UnpackWords8888<false, false>;
+        case DXGI_FORMAT_B8G8R8A8_UNORM:
+            return UnpackWords8888<true, false>;
+        case DXGI_FORMAT_B8G8R8X8_UNORM:
+            return UnpackWords8888<true, true>;
         default:
             return nullptr;
     }

@@ -1,0 +1,98 @@
+#include "gpu/TexelIndexVectors.h"
+
+#include "gpu/TexelAddressing.h"
+#include "gpu/TexelGather.h"
+
+#include <climits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace sw {
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
+// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen coordinates. The interpolation has just stored them four at a time: a whole vector is read
+// as four quarters, which the processor forwards from those stores, where one wide load would wait
+// for them to reach the cache.
+__attribute__((target("avx512f"), always_inline)) inline __m512 Load16(const float* p, __mmask16 lanes) {
+    if (lanes != 0xFFFF)
+        return _mm512_maskz_loadu_ps(lanes, p);
+    __m512 v = _mm512_castps128_ps512(_mm_loadu_ps(p));
+    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 4), 1);
+    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 8), 2);
+    return _mm512_insertf32x4(v, _mm_loadu_ps(p + 12), 3);
+}
+
+// TexelIndices' steps sixteen at a time: scale by size * 256, NaN to 0, clamp, round to nearest, drop
+// the 1/256 fraction.
+__attribute__((target("avx512f"), always_inline)) inline __m512i Indices16(const float* coordinates,
+                                                                           __mmask16 lanes, uint32_t size) {
+    const __m512 scaled =
+        _mm512_mul_ps(Load16(coordinates, lanes), _mm512_set1_ps(static_cast<float>(size) * 256.0f));
+    const __m512 numbers = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
+    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(numbers, _mm512_set1_ps(-4194304.0f * 256.0f)),
+                                         _mm512_set1_ps(4194304.0f * 256.0f));
+    return _mm512_srai_epi32(_mm512_cvtps_epi32(clamped), 8);
+}
+
+__attribute__((target("avx512f"))) bool PointTexels16(const float* u, const float* v, uint32_t count,
+                                                      uint32_t width, uint32_t height, int32_t* x,
+                                                      int32_t* y) {
+    __mmask16 outside = 0;
+    for (uint32_t i = 0; i < count; i += 16) {
+        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __m512i column = Indices16(u + i, lanes, width);
+        const __m512i row = Indices16(v + i, lanes, height);
+        _mm512_mask_storeu_epi32(x + i, lanes, column);
+        _mm512_mask_storeu_epi32(y + i, lanes, row);
+        // Unsigned comparisons: negative positions count as huge.
+        outside |= _mm512_mask_cmpge_epu32_mask(lanes, column, _mm512_set1_epi32(static_cast<int>(width))) |
+                   _mm512_mask_cmpge_epu32_mask(lanes, row, _mm512_set1_epi32(static_cast<int>(height)));
+    }
+    return outside == 0;
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+bool InsideTexture(const int32_t* x, const int32_t* y, uint32_t count, uint32_t width, uint32_t height) {
+    uint32_t i = 0;
+    bool inside = true;
+#if defined(__SSE2__)
+    // Unsigned comparisons as signed ones with the top bit flipped: negative positions count as huge.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i w = _mm_set1_epi32(static_cast<int>(width ^ 0x80000000u));
+    const __m128i h = _mm_set1_epi32(static_cast<int>(height ^ 0x80000000u));
+    __m128i outside = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), flip);
+        const __m128i py = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)), flip);
+        outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(w, px) ^ _mm_set1_epi32(-1),
+                                                     _mm_cmpgt_epi32(h, py) ^ _mm_set1_epi32(-1)));
+    }
+    inside = _mm_movemask_epi8(outside) == 0;
+#endif
+    for (; i < count; ++i)
+        inside &= (static_cast<uint32_t>(x[i]) < width) & (static_cast<uint32_t>(y[i]) < height);
+    return inside;
+}
+
+bool PointTexels(const float* u, const float* v, uint32_t count, uint32_t width, uint32_t height, int32_t* x,
+                 int32_t* y) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (TexelVectorBits() == 512)
+        return PointTexels16(u, v, count, width, height, x, y);
+#endif
+    TexelIndices(u, count, width, x);
+    TexelIndices(v, count, height, y);
+    return InsideTexture(x, y, count, width, height);
+}
+
+}  // namespace sw

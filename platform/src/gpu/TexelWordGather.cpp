@@ -1,0 +1,115 @@
+#include "gpu/TexelWordGather.h"
+
+#include "gpu/TexelGather.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace sw {
+namespace {
+
+void GatherScalar(const uint8_t* data, uint32_t rowPitch, const int32_t* x, const int32_t* y, uint32_t count,
+                  uint32_t* words) {
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(&words[i], data + size_t(y[i]) * rowPitch + size_t(x[i]) * 4, 4);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
+// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen texels at a time; the last few with masked loads, gathers and stores. Where the sixteen lie
+// on one row within sixteen texels of the first (a picture shown at its size or larger), one load
+// and a permute instead of the gather.
+__attribute__((target("avx512f"))) void Gather16(const uint8_t* data, uint32_t rowPitch, uint32_t width,
+                                                 const int32_t* x, const int32_t* y, uint32_t count,
+                                                 uint32_t* words) {
+    const __m512i pitch = _mm512_set1_epi32(static_cast<int>(rowPitch));
+    for (uint32_t i = 0; i < count; i += 16) {
+        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __m512i column = _mm512_maskz_loadu_epi32(lanes, x + i);
+        const __m512i row = _mm512_maskz_loadu_epi32(lanes, y + i);
+        const int32_t firstColumn = x[i];
+        const int32_t firstRow = y[i];
+        const __m512i near = _mm512_sub_epi32(column, _mm512_set1_epi32(firstColumn));
+        __m512i texels;
+        if (lanes == 0xFFFF && firstColumn + 16 <= static_cast<int64_t>(width) &&
+            _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(firstRow)) == 0 &&
+            _mm512_cmpgt_epu32_mask(near, _mm512_set1_epi32(15)) == 0) {
+            const uint8_t* start = data + size_t(firstRow) * rowPitch + size_t(firstColumn) * 4;
+            texels = _mm512_permutexvar_epi32(near, _mm512_loadu_si512(start));
+        } else {
+            const __m512i offsets =
+                _mm512_add_epi32(_mm512_mullo_epi32(row, pitch), _mm512_slli_epi32(column, 2));
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, data, 1);
+        }
+        _mm512_mask_storeu_epi32(words + i, lanes, texels);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+// Eight texels at a time, the same way; returns how many it did.
+__attribute__((target("avx2"))) uint32_t Gather8(const uint8_t* data, uint32_t rowPitch, uint32_t width,
+                                                 const int32_t* x, const int32_t* y, uint32_t count,
+                                                 uint32_t* words) {
+    const __m256i pitch = _mm256_set1_epi32(static_cast<int>(rowPitch));
+    const auto* base = reinterpret_cast<const int*>(data);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i row = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i));
+        const __m256i column = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const int32_t firstColumn = x[i];
+        const int32_t firstRow = y[i];
+        const __m256i near = _mm256_sub_epi32(column, _mm256_set1_epi32(firstColumn));
+        // Lanes on another row, or outside 0..7 of the first column, are set in `far`.
+        const __m256i far = _mm256_or_si256(
+            _mm256_xor_si256(_mm256_cmpeq_epi32(row, _mm256_set1_epi32(firstRow)), _mm256_set1_epi32(-1)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(near, _mm256_set1_epi32(7)),
+                            _mm256_cmpgt_epi32(_mm256_setzero_si256(), near)));
+        __m256i texels;
+        if (firstColumn + 8 <= static_cast<int64_t>(width) && _mm256_testz_si256(far, far)) {
+            const uint8_t* start = data + size_t(firstRow) * rowPitch + size_t(firstColumn) * 4;
+            texels = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(start)),
+                                                 near);
+        } else {
+            const __m256i offsets =
+                _mm256_add_epi32(_mm256_mullo_epi32(row, pitch), _mm256_slli_epi32(column, 2));
+            texels = _mm256_i32gather_epi32(base, offsets, 1);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), texels);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+bool FitsWordOffsets(uint32_t rowPitch, uint32_t height) {
+    return uint64_t{rowPitch} * height <= uint64_t{INT_MAX};
+}
+
+void GatherTexelWords(const uint8_t* data, uint32_t rowPitch, uint32_t width, const int32_t* x,
+                      const int32_t* y, uint32_t count, uint32_t* words) {
+    uint32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    switch (TexelVectorBits()) {
+        case 512:
+            return Gather16(data, rowPitch, width, x, y, count, words);
+        case 256:
+            i = Gather8(data, rowPitch, width, x, y, count, words);
+            break;
+        default:
+            break;
+    }
+#endif
+    GatherScalar(data, rowPitch, x + i, y + i, count - i, words + i);
+}
+
+}  // namespace sw
