@@ -1,4 +1,5 @@
 #include "gpu/FormatConvert.h"
+#include "gpu/VectorWarnings.h"
 
 #include "gpu/TexelGather.h"
 
@@ -138,10 +139,7 @@ void StoreSpan(const float* rgba, uint32_t stride, uint32_t count, void* dst, ui
 // written: the target is not read (a full-screen draw would read it all from memory).
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
-// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+SW_AVX512_CODE_BEGIN
 // The multiply takes the current rounding direction explicitly so that the compiler keeps it apart from
 // the add, as the scalar conversion does (fusing them gives the same bytes for every float in [0, 1]
 // today, but the arithmetic stays the one the scalar code does).
@@ -177,7 +175,7 @@ __attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const f
     }
 }
 
-#pragma GCC diagnostic pop
+SW_AVX512_CODE_END
 
 __attribute__((target("avx2"), always_inline)) inline __m256i Unorm8x8(__m256 value) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));

@@ -1,4 +1,5 @@
 #include "gpu/TexelIndexVectors.h"
+#include "gpu/VectorWarnings.h"
 
 #include "gpu/TexelAddressing.h"
 #include "gpu/TexelGather.h"
@@ -13,10 +14,7 @@ namespace sw {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
-// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+SW_AVX512_CODE_BEGIN
 // Sixteen coordinates. The interpolation has just stored them four at a time: a whole vector is read
 // as four quarters, which the processor forwards from those stores, where one wide load would wait
 // for them to reach the cache.
@@ -57,7 +55,7 @@ __attribute__((target("avx512f"))) bool PointTexels16(const float* u, const floa
     }
     return outside == 0;
 }
-#pragma GCC diagnostic pop
+SW_AVX512_CODE_END
 #endif
 
 }  // namespace

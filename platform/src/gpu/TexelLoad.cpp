@@ -1,6 +1,7 @@
 // The sampled side of the format conversions: texels to float colour, with the defaults for missing
 // components. UNORM values convert by exact division.
 #include "gpu/FormatConvert.h"
+#include "gpu/VectorWarnings.h"
 #include "gpu/TexelGather.h"
 
 #include <array>
@@ -78,10 +79,7 @@ template <bool kBgr>
 constexpr int kBlueShift = kBgr ? 0 : 16;
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
-// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+SW_AVX512_CODE_BEGIN
 // Code / 255 correctly rounded without a division: the product with the rounded reciprocal is
 // corrected once by its exact residual (a fused multiply-add), which lands on the rounded quotient
 // for every code 0..255.
@@ -144,7 +142,7 @@ __attribute__((target("avx2,fma"))) uint32_t UnpackWords8888x8(const uint32_t* w
     return i;
 }
 
-#pragma GCC diagnostic pop
+SW_AVX512_CODE_END
 
 bool HasFusedMultiplyAdd() {
     static const bool kHas = __builtin_cpu_supports("fma");

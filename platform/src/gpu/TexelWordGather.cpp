@@ -1,4 +1,5 @@
 #include "gpu/TexelWordGather.h"
+#include "gpu/VectorWarnings.h"
 
 #include "gpu/TexelGather.h"
 
@@ -20,10 +21,7 @@ void GatherScalar(const uint8_t* data, uint32_t rowPitch, const int32_t* x, cons
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12's AVX-512 intrinsics hand an unset vector to the builtins as the lanes no mask keeps, which
-// -Wmaybe-uninitialized reports wherever they are inlined; no value of it is used.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+SW_AVX512_CODE_BEGIN
 // Sixteen texels at a time; the last few with masked loads, gathers and stores. Where the sixteen lie
 // on one row within sixteen texels of the first (a picture shown at its size or larger), one load
 // and a permute instead of the gather.
@@ -53,7 +51,7 @@ __attribute__((target("avx512f"))) void Gather16(const uint8_t* data, uint32_t r
     }
 }
 
-#pragma GCC diagnostic pop
+SW_AVX512_CODE_END
 
 // Eight texels at a time, the same way; returns how many it did.
 __attribute__((target("avx2"))) uint32_t Gather8(const uint8_t* data, uint32_t rowPitch, uint32_t width,
