@@ -33,8 +33,8 @@ class TexelCopy {
         int32_t m_end = 0;
     };
 
-    // Vectors of at most `bits` (512, 256, 0: none) for the gathers, so tests can run each path the
-    // processor has; the default is the widest it has.
+    // Vectors of at most `bits` (512, 256, 0: none) for the gathers, and for the general path's texel
+    // loads and stores too, so tests can run each path the processor has; the default is the widest.
     static void LimitVectorWidth(uint32_t bits);
 
     // Ready for draws that sample `texture` with `sampler` into a target of `format`, all of it

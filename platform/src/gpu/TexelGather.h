@@ -9,8 +9,8 @@
 
 namespace sw {
 
-// Widest vectors the texel copy may use (512, 256, 0: none): what the processor has, within what
-// tests allow (see TexelCopy::LimitVectorWidth).
+// Widest vectors the texel copy and the general path's texel loads and stores may use (512, 256, 0:
+// none): what the processor has, within what tests allow (see TexelCopy::LimitVectorWidth).
 uint32_t TexelVectorBits();
 void LimitTexelVectorBits(uint32_t bits);
 
