@@ -3,6 +3,8 @@
 namespace sw {
 
 ColumnRun& ColumnRuns::For(const ColumnKey& key, int64_t lo) {
+    if (m_kept.empty())
+        m_kept.resize(kKeysKept);
     KeyRuns* pick = &m_kept[0];
     for (KeyRuns& entry : m_kept) {
         if (entry.lastUse != 0 && entry.key == key) {

@@ -41,7 +41,7 @@ class ColumnRuns {
         uint64_t lastUse = 0;  // 0: never used
         std::array<ColumnRun, SW_PIXEL_BATCH> runs;
     };
-    std::array<KeyRuns, kKeysKept> m_kept;
+    std::vector<KeyRuns> m_kept;  // kKeysKept once used: a scratch that never draws costs nothing
     uint64_t m_uses = 0;
 };
 
