@@ -180,7 +180,9 @@ TEST(PresentTest, KeysSwitchTheDisplayAndPauseFrames) {
             off = entry.at("state") == 1;
         }
         if (op == "dmPresentSurface") {
-            if (off) {
+            // A present that met the dark panel may have its line written before the switch-off's own:
+            // each call's line is written as it returns, after the driver's lock is let go.
+            if (off || entry.value("dropped", false)) {
                 ++presentsWhileOff;
                 // A present the dark panel dropped at once has no sequence number.
                 if (entry.contains("seq"))
