@@ -2,6 +2,7 @@
 #include "gpu/VectorWarnings.h"
 
 #include "gpu/TexelAddressing.h"
+#include "gpu/LaneStores.h"
 #include "gpu/TexelGather.h"
 
 #include <climits>
@@ -47,8 +48,8 @@ __attribute__((target("avx512f"))) bool PointTexels16(const float* u, const floa
         const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
         const __m512i column = Indices16(u + i, lanes, width);
         const __m512i row = Indices16(v + i, lanes, height);
-        _mm512_mask_storeu_epi32(x + i, lanes, column);
-        _mm512_mask_storeu_epi32(y + i, lanes, row);
+        StoreLanes16(x + i, lanes, column);
+        StoreLanes16(y + i, lanes, row);
         // Unsigned comparisons: negative positions count as huge.
         outside |= _mm512_mask_cmpge_epu32_mask(lanes, column, _mm512_set1_epi32(static_cast<int>(width))) |
                    _mm512_mask_cmpge_epu32_mask(lanes, row, _mm512_set1_epi32(static_cast<int>(height)));

@@ -2,6 +2,7 @@
 // components. UNORM values convert by exact division.
 #include "gpu/FormatConvert.h"
 #include "gpu/VectorWarnings.h"
+#include "gpu/LaneStores.h"
 #include "gpu/TexelGather.h"
 
 #include <array>
@@ -116,10 +117,10 @@ __attribute__((target("avx512f"))) uint32_t UnpackWords8888x16(const uint32_t* w
     for (uint32_t i = 0; i < count; i += 16) {
         const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
         const __m512i packed = _mm512_maskz_loadu_epi32(lanes, words + i);
-        _mm512_mask_storeu_ps(rgba + i, lanes, Channel16<kRedShift<kBgr>>(packed));
-        _mm512_mask_storeu_ps(rgba + stride + i, lanes, Channel16<8>(packed));
-        _mm512_mask_storeu_ps(rgba + 2 * stride + i, lanes, Channel16<kBlueShift<kBgr>>(packed));
-        _mm512_mask_storeu_ps(
+        StoreLanes16(rgba + i, lanes, Channel16<kRedShift<kBgr>>(packed));
+        StoreLanes16(rgba + stride + i, lanes, Channel16<8>(packed));
+        StoreLanes16(rgba + 2 * stride + i, lanes, Channel16<kBlueShift<kBgr>>(packed));
+        StoreLanes16(
             rgba + 3 * stride + i, lanes,
             kOpaqueX ? _mm512_set1_ps(1.0f) : UnitFromCodes16(_mm512_srli_epi32(packed, 24)));
     }

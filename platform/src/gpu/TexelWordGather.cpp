@@ -1,6 +1,7 @@
 #include "gpu/TexelWordGather.h"
 #include "gpu/VectorWarnings.h"
 
+#include "gpu/LaneStores.h"
 #include "gpu/TexelGather.h"
 
 #include <climits>
@@ -47,7 +48,7 @@ __attribute__((target("avx512f"))) void Gather16(const uint8_t* data, uint32_t r
                 _mm512_add_epi32(_mm512_mullo_epi32(row, pitch), _mm512_slli_epi32(column, 2));
             texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, data, 1);
         }
-        _mm512_mask_storeu_epi32(words + i, lanes, texels);
+        StoreLanes16(words + i, lanes, texels);
     }
 }
 

@@ -1,0 +1,30 @@
+// Stores of sixteen 32-bit lanes where the last vector of a batch may be partial. A whole vector is
+// written with a plain store: the loads that read it next (the following step of the batch) are then
+// served from the store itself, where after a masked store they wait until it reaches the cache.
+#pragma once
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace sw {
+
+__attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(void* p, __mmask16 lanes,
+                                                                            __m512i value) {
+    if (lanes == 0xFFFF) {
+        _mm512_storeu_si512(p, value);
+    } else {
+        _mm512_mask_storeu_epi32(p, lanes, value);
+    }
+}
+
+__attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(float* p, __mmask16 lanes,
+                                                                            __m512 value) {
+    if (lanes == 0xFFFF) {
+        _mm512_storeu_ps(p, value);
+    } else {
+        _mm512_mask_storeu_ps(p, lanes, value);
+    }
+}
+
+}  // namespace sw
+#endif
