@@ -1,6 +1,7 @@
-// Stores of sixteen 32-bit lanes where the last vector of a batch may be partial. A whole vector is
-// written with a plain store: the loads that read it next (the following step of the batch) are then
-// served from the store itself, where after a masked store they wait until it reaches the cache.
+// Stores and loads of sixteen 32-bit lanes where the last vector of a batch may be partial. A whole
+// vector is written and read with plain instructions: the loads that read it next (the following
+// step of the batch) are then served from the store itself, where masked ones wait until it reaches
+// the cache.
 #pragma once
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,6 +25,10 @@ __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(float
     } else {
         _mm512_mask_storeu_ps(p, lanes, value);
     }
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512 LoadLanes16(const float* p, __mmask16 lanes) {
+    return lanes == 0xFFFF ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
 }
 
 }  // namespace sw

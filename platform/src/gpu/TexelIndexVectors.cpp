@@ -16,24 +16,12 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 SW_AVX512_CODE_BEGIN
-// Sixteen coordinates. The interpolation has just stored them four at a time: a whole vector is read
-// as four quarters, which the processor forwards from those stores, where one wide load would wait
-// for them to reach the cache.
-__attribute__((target("avx512f"), always_inline)) inline __m512 Load16(const float* p, __mmask16 lanes) {
-    if (lanes != 0xFFFF)
-        return _mm512_maskz_loadu_ps(lanes, p);
-    __m512 v = _mm512_castps128_ps512(_mm_loadu_ps(p));
-    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 4), 1);
-    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 8), 2);
-    return _mm512_insertf32x4(v, _mm_loadu_ps(p + 12), 3);
-}
-
 // TexelIndices' steps sixteen at a time: scale by size * 256, NaN to 0, clamp, round to nearest, drop
 // the 1/256 fraction.
 __attribute__((target("avx512f"), always_inline)) inline __m512i Indices16(const float* coordinates,
                                                                            __mmask16 lanes, uint32_t size) {
     const __m512 scaled =
-        _mm512_mul_ps(Load16(coordinates, lanes), _mm512_set1_ps(static_cast<float>(size) * 256.0f));
+        _mm512_mul_ps(LoadLanes16(coordinates, lanes), _mm512_set1_ps(static_cast<float>(size) * 256.0f));
     const __m512 numbers = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
     const __m512 clamped = _mm512_min_ps(_mm512_max_ps(numbers, _mm512_set1_ps(-4194304.0f * 256.0f)),
                                          _mm512_set1_ps(4194304.0f * 256.0f));
