@@ -150,9 +150,8 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i Unorm8x16(__m51
     return _mm512_cvttps_epi32(_mm512_add_ps(scaled, _mm512_set1_ps(0.5f)));
 }
 
-// Sixteen pixels at a time; the last few with masked loads and stores, so all `count` are done. With
-// kStream, whole vectors on 64-byte boundaries go to memory with streaming stores.
-template <bool kBgr, bool kOpaqueX, bool kStream>
+// Sixteen pixels at a time; the last few with masked loads and stores, so all `count` are done.
+template <bool kBgr, bool kOpaqueX>
 __attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const float* g, const float* b,
                                                          const float* a, uint32_t count, uint32_t* out,
                                                          uint32_t mask) {
@@ -173,11 +172,7 @@ __attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const f
             packed = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, out + i), keep),
                                      _mm512_and_si512(packed, take));
         }
-        if (kStream && lanes == 0xFFFF && reinterpret_cast<uintptr_t>(out + i) % 64 == 0) {
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), packed);
-        } else {
-            StoreLanes16(out + i, lanes, packed);
-        }
+        StoreLanes16(out + i, lanes, packed);
     }
 }
 
@@ -189,9 +184,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Unorm8x8(__m256 va
         _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
 }
 
-// Eight pixels at a time; returns how many it did. With kStream, whole vectors on 32-byte boundaries
-// go to memory with streaming stores.
-template <bool kBgr, bool kOpaqueX, bool kStream>
+// Eight pixels at a time; returns how many it did.
+template <bool kBgr, bool kOpaqueX>
 __attribute__((target("avx2"))) uint32_t StoreSpan8888x8(const float* r, const float* g, const float* b,
                                                          const float* a, uint32_t count, uint32_t* out,
                                                          uint32_t mask) {
@@ -211,17 +205,13 @@ __attribute__((target("avx2"))) uint32_t StoreSpan8888x8(const float* r, const f
         if (!whole)
             packed = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(target), keep),
                                      _mm256_and_si256(packed, take));
-        if (kStream && reinterpret_cast<uintptr_t>(target) % 32 == 0) {
-            _mm256_stream_si256(target, packed);
-        } else {
-            _mm256_storeu_si256(target, packed);
-        }
+        _mm256_storeu_si256(target, packed);
     }
     return i;
 }
 #endif
 
-template <bool kBgr, bool kOpaqueX, bool kStream = false>
+template <bool kBgr, bool kOpaqueX>
 void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst, uint64_t maskBits) {
     using F = Format8888<kBgr, false, kOpaqueX>;
     auto* out = static_cast<uint32_t*>(dst);
@@ -234,9 +224,9 @@ void StoreSpan8888(const float* rgba, uint32_t stride, uint32_t count, void* dst
 #if defined(__x86_64__) || defined(__i386__)
     switch (TexelVectorBits()) {
         case 512:
-            return StoreSpan8888x16<kBgr, kOpaqueX, kStream>(r, g, b, a, count, out, mask);
+            return StoreSpan8888x16<kBgr, kOpaqueX>(r, g, b, a, count, out, mask);
         case 256:
-            i = StoreSpan8888x8<kBgr, kOpaqueX, kStream>(r, g, b, a, count, out, mask);
+            i = StoreSpan8888x8<kBgr, kOpaqueX>(r, g, b, a, count, out, mask);
             break;
         default:
             break;
@@ -427,25 +417,6 @@ SpanStoreFn GetSpanStore(DXGI_FORMAT format) {
         default:
             return nullptr;
     }
-}
-
-SpanStoreFn GetStreamingSpanStore(DXGI_FORMAT format) {
-    switch (format) {
-        case DXGI_FORMAT_R8G8B8A8_UNORM:
-            return StoreSpan8888<false, false, true>;
-        case DXGI_FORMAT_B8G8R8A8_UNORM:
-            return StoreSpan8888<true, false, true>;
-        case DXGI_FORMAT_B8G8R8X8_UNORM:
-            return StoreSpan8888<true, true, true>;
-        default:
-            return GetSpanStore(format);
-    }
-}
-
-void FinishStreamingStores() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
 }
 
 }  // namespace sw

@@ -33,12 +33,6 @@ using SpanStoreFn = void (*)(const float* rgba, uint32_t stride, uint32_t count,
                              uint64_t maskBits);
 // Null for formats that cannot be rendered to.
 SpanStoreFn GetSpanStore(DXGI_FORMAT format);
-// The same bits for long runs (thousands of pixels, a row of a large target): where the format has
-// vectors, whole aligned ones go to memory with streaming stores, which do not read the target first
-// and leave the cache to what is read again. FinishStreamingStores must follow them before another
-// thread may read what they wrote.
-SpanStoreFn GetStreamingSpanStore(DXGI_FORMAT format);
-void FinishStreamingStores();
 
 // Reads `count` texels from the addresses given and writes them as four planes (plane c at
 // rgba + c * stride), with the defaults for missing components (0 for colour, 1 for alpha).

@@ -24,9 +24,6 @@ constexpr float kGuardPixels = 65536.0f;
 constexpr uint32_t kPlaneInvW = Rasterizer::kMaxVaryings;
 constexpr uint32_t kPlaneZ = Rasterizer::kMaxVaryings + 1;
 constexpr int kPlanes = 7;
-// Runs of the pixel program at least this long go to the target with streaming stores (as the texel
-// copy's do): a large target is written once and not read back while it is in the cache.
-constexpr int64_t kStreamPixels = 256;
 
 // Whether two registers (four floats) hold the same bits. Bits, not values: equal bits give every pixel
 // the same inputs; +0/-0 or two NaNs only take the per-pixel path, which is never wrong.
@@ -422,8 +419,6 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
     const SwShaderProgram& ps = *pipeline.pixelProgram;
     const TargetSurface& target = call.target;
     const SpanStoreFn store = GetSpanStore(target.format);
-    const SpanStoreFn streamingStore = GetStreamingSpanStore(target.format);
-    bool streamed = false;
     const uint64_t maskBits = WriteMaskBits(target.format, pipeline.writeMask);
     const uint64_t fullBits = WriteMaskBits(target.format, D3D12_COLOR_WRITE_ENABLE_ALL);
     const auto& sources = pipeline.pixelInputs;
@@ -474,9 +469,6 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                 CopyTexels(t, row, lo, hi, bpp, rowData, *copyCache, scratch);
                 continue;
             }
-            const bool stream = hi - lo + 1 >= kStreamPixels;
-            streamed |= stream;
-            const SpanStoreFn rowStore = stream ? streamingStore : store;
             for (int64_t x = lo; x <= hi; x += N) {
                 const auto n = static_cast<uint32_t>(std::min<int64_t>(N, hi - x + 1));
                 const double centerCol = x + 0.5;
@@ -498,12 +490,10 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                 }
                 const SwPixelSpan span{n, static_cast<int32_t>(x), row, in, call.bindings};
                 ps.pixel(&span, out);
-                rowStore(out, N, n, rowData + size_t(x) * bpp, maskBits);
+                store(out, N, n, rowData + size_t(x) * bpp, maskBits);
             }
         }
     }
-    if (streamed)
-        FinishStreamingStores();
 }
 
 void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t hi, uint32_t bpp,

@@ -1,11 +1,10 @@
 // The general textured path's vector code held against its scalar code at every vector width the
 // processor has: 8-bit texels to floats (every code, loaded by address and from gathered words),
-// floats to 8-bit pixels (the values where rounding and clamping decide, with plain and streaming
-// stores), and sample2D on a bound texture, point and linear, inside and across the border.
+// floats to 8-bit pixels (the values where rounding and clamping decide), and sample2D on a bound
+// texture, point and linear, inside and across the border.
 #include <gmock/gmock.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -111,54 +110,39 @@ std::vector<float> DecidingValues() {
     return values;
 }
 
-// Both stores, the plain one and the streaming one long runs take; the target starts on a 64-byte
-// boundary (whole vectors streamed) and three pixels past one (the first and last vectors are not).
 TEST_F(SamplingVectors, SpanStoresWriteWhatTheScalarEncodingGivesAtEveryWidth) {
     const std::vector<float> values = DecidingValues();
     for (const DXGI_FORMAT format : kWordFormats) {
-        for (const bool streaming : {false, true}) {
-            const sw::SpanStoreFn store = streaming ? sw::GetStreamingSpanStore(format) : sw::GetSpanStore(format);
-            ASSERT_NE(store, nullptr);
-            for (const uint32_t writeMask :
-                 {uint32_t{D3D12_COLOR_WRITE_ENABLE_ALL},
-                  uint32_t{D3D12_COLOR_WRITE_ENABLE_RED | D3D12_COLOR_WRITE_ENABLE_ALPHA}}) {
-                const uint64_t maskBits = sw::WriteMaskBits(format, writeMask);
-                for (const uint32_t width : kWidths) {
-                    sw::LimitTexelVectorBits(width);
-                    for (const uint32_t count : {uint32_t(values.size()), uint32_t(values.size() - 5), 13u}) {
-                        for (const uint32_t offset : {0u, 3u}) {
-                            SCOPED_TRACE(testing::Message()
-                                         << "format " << format << (streaming ? ", streaming" : "") << ", mask "
-                                         << writeMask << ", width " << width << ", count " << count
-                                         << ", offset " << offset);
-                            // Each channel takes the values in a different order, so every value meets
-                            // every lane.
-                            std::vector<float> planes(4 * count);
-                            for (uint32_t c = 0; c < 4; ++c) {
-                                for (uint32_t i = 0; i < count; ++i)
-                                    planes[c * count + i] = values[(i + 97 * c) % values.size()];
-                            }
-                            // One pixel either side stays.
-                            std::vector<uint32_t> buffer(count + 32, 0x5A3C96E1u);
-                            uint32_t* aligned = buffer.data() + 1;
-                            while (reinterpret_cast<uintptr_t>(aligned) % 64 != 0) ++aligned;
-                            uint32_t* stored = aligned + offset;
-                            store(planes.data(), count, count, stored, maskBits);
-                            sw::FinishStreamingStores();
-                            size_t wrong = 0;
-                            for (uint32_t i = 0; i < count; ++i) {
-                                const float rgba[4] = {planes[i], planes[count + i], planes[2 * count + i],
-                                                       planes[3 * count + i]};
-                                uint32_t encoded = 0;
-                                ASSERT_TRUE(sw::EncodeColor(format, rgba, &encoded));
-                                const auto mask = static_cast<uint32_t>(maskBits);
-                                wrong += stored[i] != ((0x5A3C96E1u & ~mask) | (encoded & mask));
-                            }
-                            EXPECT_EQ(wrong, 0u);
-                            EXPECT_EQ(stored[-1], 0x5A3C96E1u);
-                            EXPECT_EQ(stored[count], 0x5A3C96E1u);
-                        }
+        const sw::SpanStoreFn store = sw::GetSpanStore(format);
+        ASSERT_NE(store, nullptr);
+        for (const uint32_t writeMask :
+             {uint32_t{D3D12_COLOR_WRITE_ENABLE_ALL},
+              uint32_t{D3D12_COLOR_WRITE_ENABLE_RED | D3D12_COLOR_WRITE_ENABLE_ALPHA}}) {
+            const uint64_t maskBits = sw::WriteMaskBits(format, writeMask);
+            for (const uint32_t width : kWidths) {
+                sw::LimitTexelVectorBits(width);
+                for (const uint32_t count : {uint32_t(values.size()), uint32_t(values.size() - 5), 13u}) {
+                    SCOPED_TRACE(testing::Message() << "format " << format << ", mask " << writeMask
+                                                    << ", width " << width << ", count " << count);
+                    // Each channel takes the values in a different order, so every value meets every lane.
+                    std::vector<float> planes(4 * count);
+                    for (uint32_t c = 0; c < 4; ++c) {
+                        for (uint32_t i = 0; i < count; ++i)
+                            planes[c * count + i] = values[(i + 97 * c) % values.size()];
                     }
+                    std::vector<uint32_t> stored(count + 1, 0x5A3C96E1u);  // one past the end stays
+                    store(planes.data(), count, count, stored.data(), maskBits);
+                    size_t wrong = 0;
+                    for (uint32_t i = 0; i < count; ++i) {
+                        const float rgba[4] = {planes[i], planes[count + i], planes[2 * count + i],
+                                               planes[3 * count + i]};
+                        uint32_t encoded = 0;
+                        ASSERT_TRUE(sw::EncodeColor(format, rgba, &encoded));
+                        const auto mask = static_cast<uint32_t>(maskBits);
+                        wrong += stored[i] != ((0x5A3C96E1u & ~mask) | (encoded & mask));
+                    }
+                    EXPECT_EQ(wrong, 0u);
+                    EXPECT_EQ(stored[count], 0x5A3C96E1u);
                 }
             }
         }
