@@ -7,10 +7,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <cstdint>
+
 namespace sw {
 
 __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(void* p, __mmask16 lanes,
-                                                                            __m512i value) {
+                                                                           __m512i value) {
     if (lanes == 0xFFFF) {
         _mm512_storeu_si512(p, value);
     } else {
@@ -19,7 +21,7 @@ __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(void*
 }
 
 __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(float* p, __mmask16 lanes,
-                                                                            __m512 value) {
+                                                                           __m512 value) {
     if (lanes == 0xFFFF) {
         _mm512_storeu_ps(p, value);
     } else {
@@ -29,6 +31,11 @@ __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(float
 
 __attribute__((target("avx512f"), always_inline)) inline __m512 LoadLanes16(const float* p, __mmask16 lanes) {
     return lanes == 0xFFFF ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i LoadLanes16(const int32_t* p,
+                                                                             __mmask16 lanes) {
+    return lanes == 0xFFFF ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi32(lanes, p);
 }
 
 }  // namespace sw
