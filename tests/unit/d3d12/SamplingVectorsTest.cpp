@@ -233,19 +233,23 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
                         texture.loadWords = nullptr;
                         std::vector<float> expected(4 * N, -7.0f);
                         bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, expected.data());
-                        texture.loadWords = sw::GetTexelWordLoad(format);
-                        for (const uint32_t width : kWidths) {
-                            sw::LimitTexelVectorBits(width);
-                            std::vector<float> sampled(4 * N, -7.0f);
-                            bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, sampled.data());
-                            size_t wrong = 0;
-                            for (uint32_t c = 0; c < 4; ++c) {
-                                for (uint32_t i = 0; i < count; ++i) {
-                                    const size_t k = c * N + i;
-                                    wrong += Bits(sampled[k]) != Bits(expected[k]);
+                        // Gathered as words, and read by address as formats without a word load are.
+                        for (const bool words : {true, false}) {
+                            texture.loadWords = words ? sw::GetTexelWordLoad(format) : nullptr;
+                            for (const uint32_t width : kWidths) {
+                                sw::LimitTexelVectorBits(width);
+                                std::vector<float> sampled(4 * N, -7.0f);
+                                bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, sampled.data());
+                                size_t wrong = 0;
+                                for (uint32_t c = 0; c < 4; ++c) {
+                                    for (uint32_t i = 0; i < count; ++i) {
+                                        const size_t k = c * N + i;
+                                        wrong += Bits(sampled[k]) != Bits(expected[k]);
+                                    }
                                 }
+                                EXPECT_EQ(wrong, 0u)
+                                    << "width " << width << (words ? ", words" : ", by address");
                             }
-                            EXPECT_EQ(wrong, 0u) << "width " << width;
                         }
                     }
                 }
