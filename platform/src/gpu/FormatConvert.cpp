@@ -1,6 +1,7 @@
 #include "gpu/FormatConvert.h"
 #include "gpu/VectorWarnings.h"
 
+#include "gpu/LaneStores.h"
 #include "gpu/TexelGather.h"
 
 #include <windows.h>
@@ -171,7 +172,7 @@ __attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const f
             packed = _mm512_or_si512(_mm512_and_si512(_mm512_maskz_loadu_epi32(lanes, out + i), keep),
                                      _mm512_and_si512(packed, take));
         }
-        _mm512_mask_storeu_epi32(out + i, lanes, packed);
+        StoreLanes16(out + i, lanes, packed);
     }
 }
 

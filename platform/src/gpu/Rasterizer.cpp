@@ -1,5 +1,6 @@
 #include "gpu/Rasterizer.h"
 
+#include "gpu/PlaneRows.h"
 #include "gpu/TexelFill.h"
 #include "gpu/ThreadPool.h"
 
@@ -10,10 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 namespace sw {
 namespace {
@@ -51,19 +48,10 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
 std::atomic<bool> g_texelCopyEnabled{true};
 std::atomic<uint64_t> g_texelCopyDraws{0};
 
-// 0, 1, 2, ... as floats: the same values as converting the pixel index, but loops that read them
-// vectorise.
-constexpr auto kPixelIndex = [] {
-    std::array<float, N> values{};
-    for (uint32_t i = 0; i < N; ++i) values[i] = static_cast<float>(i);
-    return values;
-}();
-
 // 1/w at n pixels from the pixel centre (centerCol, centerRow) to the right.
 void PixelW(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* pixelW) {
     const double base = t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
-    const auto b = static_cast<float>(base);
-    for (uint32_t i = 0; i < n; ++i) pixelW[i] = 1.0f / (b + t.dx[kPlaneInvW] * kPixelIndex[i]);
+    PlaneRow(PlaneRowKind::kReciprocal, static_cast<float>(base), t.dx[kPlaneInvW], nullptr, n, pixelW);
 }
 
 // Varying k at n pixels from the pixel centre (centerCol, centerRow) to the right; `pixelW` holds
@@ -71,27 +59,18 @@ void PixelW(const Rasterizer::Triangle& t, double centerCol, double centerRow, u
 void Interpolate(const Rasterizer::Triangle& t, uint32_t k, double centerCol, double centerRow,
                  const float* pixelW, uint32_t n, float* plane) {
     const auto base = static_cast<float>(t.a[k] + t.dx[k] * centerCol + t.dy[k] * centerRow);
-    const float step = t.dx[k];
-#if defined(__SSE2__)
-    // Four pixels at a time, with the same multiplies and adds as one at a time.
-    const __m128 b = _mm_set1_ps(base);
-    const __m128 s = _mm_set1_ps(step);
-    uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128 value = _mm_add_ps(b, _mm_mul_ps(s, _mm_loadu_ps(kPixelIndex.data() + i)));
-        if (t.perspective)
-            value = _mm_mul_ps(value, _mm_loadu_ps(pixelW + i));
-        _mm_storeu_ps(plane + i, value);
-    }
-    for (; i < n; ++i)
-        plane[i] = t.perspective ? (base + step * kPixelIndex[i]) * pixelW[i] : base + step * kPixelIndex[i];
-    return;
-#endif
-    if (t.perspective) {
-        for (uint32_t i = 0; i < n; ++i) plane[i] = (base + step * kPixelIndex[i]) * pixelW[i];
-    } else {
-        for (uint32_t i = 0; i < n; ++i) plane[i] = base + step * kPixelIndex[i];
-    }
+    PlaneRow(t.perspective ? PlaneRowKind::kTimes : PlaneRowKind::kPlain, base, t.dx[k], pixelW, n, plane);
+}
+
+// SV_Position at n pixels from the pixel centre (centerCol, centerRow) to the right: the centre, z
+// and 1/w (registers of N floats per component).
+void Position(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* reg) {
+    const double zBase = t.a[kPlaneZ] + t.dx[kPlaneZ] * centerCol + t.dy[kPlaneZ] * centerRow;
+    const double wBase = t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
+    PlaneRow(PlaneRowKind::kPlain, static_cast<float>(centerCol), 1.0f, nullptr, n, reg);
+    std::fill_n(reg + N, n, static_cast<float>(centerRow));
+    PlaneRow(PlaneRowKind::kPlain, static_cast<float>(zBase), t.dx[kPlaneZ], nullptr, n, reg + 2 * N);
+    PlaneRow(PlaneRowKind::kReciprocal, static_cast<float>(wBase), t.dx[kPlaneInvW], nullptr, n, reg + 3 * N);
 }
 
 }  // namespace
@@ -500,16 +479,7 @@ void Rasterizer::RasterizeRows(const DrawCall& call, int32_t rowBegin, int32_t r
                         continue;
                     float* reg = in + r * 4 * N;
                     if (sources[r].kind == PixelInputSource::Kind::kPosition) {
-                        const double zBase =
-                            t.a[kPlaneZ] + t.dx[kPlaneZ] * centerCol + t.dy[kPlaneZ] * centerRow;
-                        const double wBase =
-                            t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
-                        for (uint32_t i = 0; i < n; ++i) {
-                            reg[i] = static_cast<float>(centerCol) + static_cast<float>(i);
-                            reg[N + i] = static_cast<float>(centerRow);
-                            reg[2 * N + i] = static_cast<float>(zBase) + t.dx[kPlaneZ] * i;
-                            reg[3 * N + i] = 1.0f / (static_cast<float>(wBase) + t.dx[kPlaneInvW] * i);
-                        }
+                        Position(t, centerCol, centerRow, n, reg);
                         continue;
                     }
                     // Only the components the pixel program declares.

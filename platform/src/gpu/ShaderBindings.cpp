@@ -1,10 +1,12 @@
 #include "gpu/ShaderBindings.h"
 
 #include "gpu/Formats.h"
+#include "gpu/PointSampleWords.h"
 #include "gpu/TexelAddressing.h"
 #include "gpu/TexelIndexVectors.h"
 #include "gpu/TexelWordGather.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sw {
@@ -70,7 +72,14 @@ void ShaderBindings::Sample2D(const SwShaderResources* self, uint32_t t, uint32_
     const BoundSampler& smp = bindings->samplers[s];
     int32_t x[N];
     int32_t y[N];
-    if (!smp.linear) {
+    uint32_t outsideGroups = 0;
+    if (!smp.linear && PointSampleWords(tex, u, v, count, out, x, y, &outsideGroups)) {
+        // Groups of sixteen with a position outside the texture go through the address modes.
+        for (; outsideGroups != 0; outsideGroups &= outsideGroups - 1) {
+            const uint32_t first = 16 * static_cast<uint32_t>(__builtin_ctz(outsideGroups));
+            Fetch(tex, smp, x + first, y + first, std::min(16u, count - first), false, out + first);
+        }
+    } else if (!smp.linear) {
         const bool inside = PointTexels(u, v, count, tex.width, tex.height, x, y);
         Fetch(tex, smp, x, y, count, inside, out);
     } else {

@@ -2,6 +2,7 @@
 #include "gpu/VectorWarnings.h"
 
 #include "gpu/TexelAddressing.h"
+#include "gpu/PointSampleSteps16.h"
 #include "gpu/TexelGather.h"
 
 #include <climits>
@@ -15,43 +16,17 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 SW_AVX512_CODE_BEGIN
-// Sixteen coordinates. The interpolation has just stored them four at a time: a whole vector is read
-// as four quarters, which the processor forwards from those stores, where one wide load would wait
-// for them to reach the cache.
-__attribute__((target("avx512f"), always_inline)) inline __m512 Load16(const float* p, __mmask16 lanes) {
-    if (lanes != 0xFFFF)
-        return _mm512_maskz_loadu_ps(lanes, p);
-    __m512 v = _mm512_castps128_ps512(_mm_loadu_ps(p));
-    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 4), 1);
-    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 8), 2);
-    return _mm512_insertf32x4(v, _mm_loadu_ps(p + 12), 3);
-}
-
-// TexelIndices' steps sixteen at a time: scale by size * 256, NaN to 0, clamp, round to nearest, drop
-// the 1/256 fraction.
-__attribute__((target("avx512f"), always_inline)) inline __m512i Indices16(const float* coordinates,
-                                                                           __mmask16 lanes, uint32_t size) {
-    const __m512 scaled =
-        _mm512_mul_ps(Load16(coordinates, lanes), _mm512_set1_ps(static_cast<float>(size) * 256.0f));
-    const __m512 numbers = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(scaled, scaled, _CMP_ORD_Q), scaled);
-    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(numbers, _mm512_set1_ps(-4194304.0f * 256.0f)),
-                                         _mm512_set1_ps(4194304.0f * 256.0f));
-    return _mm512_srai_epi32(_mm512_cvtps_epi32(clamped), 8);
-}
-
 __attribute__((target("avx512f"))) bool PointTexels16(const float* u, const float* v, uint32_t count,
                                                       uint32_t width, uint32_t height, int32_t* x,
                                                       int32_t* y) {
     __mmask16 outside = 0;
     for (uint32_t i = 0; i < count; i += 16) {
         const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
-        const __m512i column = Indices16(u + i, lanes, width);
-        const __m512i row = Indices16(v + i, lanes, height);
-        _mm512_mask_storeu_epi32(x + i, lanes, column);
-        _mm512_mask_storeu_epi32(y + i, lanes, row);
-        // Unsigned comparisons: negative positions count as huge.
-        outside |= _mm512_mask_cmpge_epu32_mask(lanes, column, _mm512_set1_epi32(static_cast<int>(width))) |
-                   _mm512_mask_cmpge_epu32_mask(lanes, row, _mm512_set1_epi32(static_cast<int>(height)));
+        const __m512i column = TexelIndices16(LoadLanes16(u + i, lanes), width);
+        const __m512i row = TexelIndices16(LoadLanes16(v + i, lanes), height);
+        StoreLanes16(x + i, lanes, column);
+        StoreLanes16(y + i, lanes, row);
+        outside |= Outside16(lanes, column, row, width, height);
     }
     return outside == 0;
 }

@@ -2,6 +2,7 @@
 // components. UNORM values convert by exact division.
 #include "gpu/FormatConvert.h"
 #include "gpu/VectorWarnings.h"
+#include "gpu/PointSampleSteps16.h"
 #include "gpu/TexelGather.h"
 
 #include <array>
@@ -80,17 +81,7 @@ constexpr int kBlueShift = kBgr ? 0 : 16;
 
 #if defined(__x86_64__) || defined(__i386__)
 SW_AVX512_CODE_BEGIN
-// Code / 255 correctly rounded without a division: the product with the rounded reciprocal is
-// corrected once by its exact residual (a fused multiply-add), which lands on the rounded quotient
-// for every code 0..255.
-__attribute__((target("avx512f"), always_inline)) inline __m512 UnitFromCodes16(__m512i codes) {
-    const __m512 value = _mm512_cvtepi32_ps(codes);
-    const __m512 reciprocal = _mm512_set1_ps(1.0f / 255.0f);
-    const __m512 estimate = _mm512_mul_ps(value, reciprocal);
-    const __m512 residual = _mm512_fnmadd_ps(estimate, _mm512_set1_ps(255.0f), value);
-    return _mm512_fmadd_ps(residual, reciprocal, estimate);
-}
-
+// The same division for AVX2 (see UnitFromCodes16).
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 UnitFromCodes8(__m256i codes) {
     const __m256 value = _mm256_cvtepi32_ps(codes);
     const __m256 reciprocal = _mm256_set1_ps(1.0f / 255.0f);
@@ -100,10 +91,6 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 UnitFromCodes8(
 }
 
 // The byte at `kShift` of each word, as a float.
-template <int kShift>
-__attribute__((target("avx512f"), always_inline)) inline __m512 Channel16(__m512i packed) {
-    return UnitFromCodes16(_mm512_and_si512(_mm512_srli_epi32(packed, kShift), _mm512_set1_epi32(0xFF)));
-}
 template <int kShift>
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 Channel8(__m256i packed) {
     return UnitFromCodes8(_mm256_and_si256(_mm256_srli_epi32(packed, kShift), _mm256_set1_epi32(0xFF)));
@@ -115,13 +102,8 @@ __attribute__((target("avx512f"))) uint32_t UnpackWords8888x16(const uint32_t* w
                                                                float* rgba, uint32_t stride) {
     for (uint32_t i = 0; i < count; i += 16) {
         const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
-        const __m512i packed = _mm512_maskz_loadu_epi32(lanes, words + i);
-        _mm512_mask_storeu_ps(rgba + i, lanes, Channel16<kRedShift<kBgr>>(packed));
-        _mm512_mask_storeu_ps(rgba + stride + i, lanes, Channel16<8>(packed));
-        _mm512_mask_storeu_ps(rgba + 2 * stride + i, lanes, Channel16<kBlueShift<kBgr>>(packed));
-        _mm512_mask_storeu_ps(
-            rgba + 3 * stride + i, lanes,
-            kOpaqueX ? _mm512_set1_ps(1.0f) : UnitFromCodes16(_mm512_srli_epi32(packed, 24)));
+        const __m512i packed = LoadLanes16(reinterpret_cast<const int32_t*>(words + i), lanes);
+        StoreChannels16<kBgr, kOpaqueX>(packed, lanes, rgba + i, stride);
     }
     return count;
 }

@@ -1,6 +1,7 @@
 #include "gpu/TexelWordGather.h"
 #include "gpu/VectorWarnings.h"
 
+#include "gpu/PointSampleSteps16.h"
 #include "gpu/TexelGather.h"
 
 #include <climits>
@@ -22,32 +23,15 @@ void GatherScalar(const uint8_t* data, uint32_t rowPitch, const int32_t* x, cons
 
 #if defined(__x86_64__) || defined(__i386__)
 SW_AVX512_CODE_BEGIN
-// Sixteen texels at a time; the last few with masked loads, gathers and stores. Where the sixteen lie
-// on one row within sixteen texels of the first (a picture shown at its size or larger), one load
-// and a permute instead of the gather.
+// Sixteen texels at a time; the last few with masked loads, gathers and stores.
 __attribute__((target("avx512f"))) void Gather16(const uint8_t* data, uint32_t rowPitch, uint32_t width,
                                                  const int32_t* x, const int32_t* y, uint32_t count,
                                                  uint32_t* words) {
-    const __m512i pitch = _mm512_set1_epi32(static_cast<int>(rowPitch));
     for (uint32_t i = 0; i < count; i += 16) {
         const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
-        const __m512i column = _mm512_maskz_loadu_epi32(lanes, x + i);
-        const __m512i row = _mm512_maskz_loadu_epi32(lanes, y + i);
-        const int32_t firstColumn = x[i];
-        const int32_t firstRow = y[i];
-        const __m512i near = _mm512_sub_epi32(column, _mm512_set1_epi32(firstColumn));
-        __m512i texels;
-        if (lanes == 0xFFFF && firstColumn + 16 <= static_cast<int64_t>(width) &&
-            _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(firstRow)) == 0 &&
-            _mm512_cmpgt_epu32_mask(near, _mm512_set1_epi32(15)) == 0) {
-            const uint8_t* start = data + size_t(firstRow) * rowPitch + size_t(firstColumn) * 4;
-            texels = _mm512_permutexvar_epi32(near, _mm512_loadu_si512(start));
-        } else {
-            const __m512i offsets =
-                _mm512_add_epi32(_mm512_mullo_epi32(row, pitch), _mm512_slli_epi32(column, 2));
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, data, 1);
-        }
-        _mm512_mask_storeu_epi32(words + i, lanes, texels);
+        const __m512i texels =
+            TexelWords16(data, rowPitch, width, LoadLanes16(x + i, lanes), LoadLanes16(y + i, lanes), lanes);
+        StoreLanes16(words + i, lanes, texels);
     }
 }
 

@@ -159,13 +159,14 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
     for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
 
     // Coordinates scattered inside, scattered beyond the texture (taken from the border or wrapped
-    // round), along a row as a magnified picture takes them (texels close together, some vectors up
-    // to the row's last texel) and down a column.
+    // round), some groups of a batch inside and others not, along a row as a magnified picture takes
+    // them (texels close together, some vectors up to the row's last texel) or one shown a little
+    // smaller, and down a column.
     constexpr uint32_t N = SW_PIXEL_BATCH;
     std::uniform_real_distribution<float> inside(0.0f, 1.0f);
     std::uniform_real_distribution<float> across(-0.5f, 1.5f);
     float scatteredU[N], scatteredV[N], acrossU[N], acrossV[N], rowU[N], edgeU[N], sameV[N], wildU[N],
-        wildV[N];
+        wildV[N], leavingU[N], shrunkU[N];
     // And the values where the texel index is decided: NaN, infinities, huge values, signed zeros and
     // texel edges a 1/256 step either side.
     const float wild[] = {std::numeric_limits<float>::quiet_NaN(),
@@ -184,6 +185,10 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
         rowU[i] = 0.02f + 0.0075f * static_cast<float>(i);
         edgeU[i] = 0.999f - 0.0041f * static_cast<float>(N - 1 - i);
         sameV[i] = 0.43f;
+        // Left of the texture for the first group of sixteen, inside for the next two, then past it.
+        leavingU[i] = (static_cast<float>(i) - 14.0f) / 40.0f;
+        // Sixteen pixels over seventeen texels of a row: the last one just past a single load's reach.
+        shrunkU[i] = (0.25f + static_cast<float>(i) * 16.0f / 15.0f) / kWidth;
         // Texel edges a 1/256 step before, on and after them.
         const float step = static_cast<float>(int(i / 24) - 1) / 256.0f;
         const float edge = static_cast<float>(i % 24);
@@ -195,10 +200,14 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
         const float* u;
         const float* v;
     };
-    const Coordinates coordinates[] = {
-        {"scattered", scatteredU, scatteredV}, {"across", acrossU, acrossV},
-        {"along a row", rowU, sameV},          {"up to the row's end", edgeU, sameV},
-        {"down a column", sameV, rowU},        {"texel edges and wild values", wildU, wildV}};
+    const Coordinates coordinates[] = {{"scattered", scatteredU, scatteredV},
+                                       {"across", acrossU, acrossV},
+                                       {"along a row", rowU, sameV},
+                                       {"up to the row's end", edgeU, sameV},
+                                       {"down a column", sameV, rowU},
+                                       {"texel edges and wild values", wildU, wildV},
+                                       {"leaving the texture", leavingU, sameV},
+                                       {"a little smaller than its size", shrunkU, sameV}};
 
     for (const DXGI_FORMAT format : kWordFormats) {
         sw::ShaderBindings bindings;
@@ -224,19 +233,23 @@ TEST_F(SamplingVectors, Sample2DGivesTheScalarFloatsAtEveryWidth) {
                         texture.loadWords = nullptr;
                         std::vector<float> expected(4 * N, -7.0f);
                         bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, expected.data());
-                        texture.loadWords = sw::GetTexelWordLoad(format);
-                        for (const uint32_t width : kWidths) {
-                            sw::LimitTexelVectorBits(width);
-                            std::vector<float> sampled(4 * N, -7.0f);
-                            bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, sampled.data());
-                            size_t wrong = 0;
-                            for (uint32_t c = 0; c < 4; ++c) {
-                                for (uint32_t i = 0; i < count; ++i) {
-                                    const size_t k = c * N + i;
-                                    wrong += Bits(sampled[k]) != Bits(expected[k]);
+                        // Gathered as words, and read by address as formats without a word load are.
+                        for (const bool words : {true, false}) {
+                            texture.loadWords = words ? sw::GetTexelWordLoad(format) : nullptr;
+                            for (const uint32_t width : kWidths) {
+                                sw::LimitTexelVectorBits(width);
+                                std::vector<float> sampled(4 * N, -7.0f);
+                                bindings.sample2D(&bindings, 0, 0, at.u, at.v, count, sampled.data());
+                                size_t wrong = 0;
+                                for (uint32_t c = 0; c < 4; ++c) {
+                                    for (uint32_t i = 0; i < count; ++i) {
+                                        const size_t k = c * N + i;
+                                        wrong += Bits(sampled[k]) != Bits(expected[k]);
+                                    }
                                 }
+                                EXPECT_EQ(wrong, 0u)
+                                    << "width " << width << (words ? ", words" : ", by address");
                             }
-                            EXPECT_EQ(wrong, 0u) << "width " << width;
                         }
                     }
                 }
