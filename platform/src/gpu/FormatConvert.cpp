@@ -159,13 +159,12 @@ __attribute__((target("avx512f"))) void StoreSpan8888x16(const float* r, const f
     const __m512i keep = _mm512_set1_epi32(static_cast<int>(~mask));
     const __m512i take = _mm512_set1_epi32(static_cast<int>(mask));
     for (uint32_t i = 0; i < count; i += 16) {
-        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
-        const __m512i first = Unorm8x16(_mm512_maskz_loadu_ps(lanes, (kBgr ? b : r) + i));
-        const __m512i second = Unorm8x16(_mm512_maskz_loadu_ps(lanes, g + i));
-        const __m512i third = Unorm8x16(_mm512_maskz_loadu_ps(lanes, (kBgr ? r : b) + i));
-        const __m512i alpha = kOpaqueX
-                                  ? _mm512_set1_epi32(static_cast<int>(0xFF000000u))
-                                  : _mm512_slli_epi32(Unorm8x16(_mm512_maskz_loadu_ps(lanes, a + i)), 24);
+        const __mmask16 lanes = LanesLeft16(count - i);
+        const __m512i first = Unorm8x16(LoadLanes16((kBgr ? b : r) + i, lanes));
+        const __m512i second = Unorm8x16(LoadLanes16(g + i, lanes));
+        const __m512i third = Unorm8x16(LoadLanes16((kBgr ? r : b) + i, lanes));
+        const __m512i alpha = kOpaqueX ? _mm512_set1_epi32(static_cast<int>(0xFF000000u))
+                                       : _mm512_slli_epi32(Unorm8x16(LoadLanes16(a + i, lanes)), 24);
         __m512i packed = _mm512_or_si512(_mm512_or_si512(first, _mm512_slli_epi32(second, 8)),
                                          _mm512_or_si512(_mm512_slli_epi32(third, 16), alpha));
         if (!whole) {

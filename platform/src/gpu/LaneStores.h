@@ -11,6 +11,11 @@
 
 namespace sw {
 
+// The lanes of a vector with `left` items still to do: all sixteen, or the first `left`.
+inline __mmask16 LanesLeft16(uint32_t left) {
+    return left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+}
+
 __attribute__((target("avx512f"), always_inline)) inline void StoreLanes16(void* p, __mmask16 lanes,
                                                                            __m512i value) {
     if (lanes == 0xFFFF) {

@@ -44,12 +44,12 @@ __attribute__((target("avx512f"))) void Row16(float base, float step, const floa
     const __m512 b = _mm512_set1_ps(base);
     const __m512 s = _mm512_set1_ps(step);
     for (uint32_t i = 0; i < n; i += 16) {
-        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(n - i);
         const __m512 product =
             _mm512_mul_round_ps(s, _mm512_load_ps(kPixelIndex.data() + i), _MM_FROUND_CUR_DIRECTION);
         __m512 value = _mm512_add_round_ps(b, product, _MM_FROUND_CUR_DIRECTION);
         if constexpr (kKind == PlaneRowKind::kTimes)
-            value = _mm512_mul_ps(value, _mm512_maskz_loadu_ps(lanes, factor + i));
+            value = _mm512_mul_ps(value, LoadLanes16(factor + i, lanes));
         if constexpr (kKind == PlaneRowKind::kReciprocal)
             value = _mm512_div_ps(_mm512_set1_ps(1.0f), value);
         StoreLanes16(out + i, lanes, value);

@@ -16,7 +16,7 @@ __attribute__((target("avx512f"))) uint32_t Sample16(const BoundTexture& tex, co
     constexpr uint32_t N = SW_PIXEL_BATCH;
     uint32_t outsideGroups = 0;
     for (uint32_t i = 0; i < count; i += 16) {
-        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i column = TexelIndices16(LoadLanes16(u + i, lanes), tex.width);
         const __m512i row = TexelIndices16(LoadLanes16(v + i, lanes), tex.height);
         if (Outside16(lanes, column, row, tex.width, tex.height) != 0) {

@@ -66,11 +66,10 @@ void Interpolate(const Rasterizer::Triangle& t, uint32_t k, double centerCol, do
 // and 1/w (registers of N floats per component).
 void Position(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* reg) {
     const double zBase = t.a[kPlaneZ] + t.dx[kPlaneZ] * centerCol + t.dy[kPlaneZ] * centerRow;
-    const double wBase = t.a[kPlaneInvW] + t.dx[kPlaneInvW] * centerCol + t.dy[kPlaneInvW] * centerRow;
     PlaneRow(PlaneRowKind::kPlain, static_cast<float>(centerCol), 1.0f, nullptr, n, reg);
     std::fill_n(reg + N, n, static_cast<float>(centerRow));
     PlaneRow(PlaneRowKind::kPlain, static_cast<float>(zBase), t.dx[kPlaneZ], nullptr, n, reg + 2 * N);
-    PlaneRow(PlaneRowKind::kReciprocal, static_cast<float>(wBase), t.dx[kPlaneInvW], nullptr, n, reg + 3 * N);
+    PixelW(t, centerCol, centerRow, n, reg + 3 * N);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "gpu/TexelGather.h"
+#include "gpu/LaneStores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -169,7 +170,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TableRun(const uint3
                                                                      uint32_t* dst) {
     const __m512i borders = _mm512_set1_epi32(static_cast<int>(border));
     for (uint32_t i = 0; i < count; i += 16) {
-        const auto lanes = static_cast<__mmask16>(count - i >= 16 ? 0xFFFF : (1u << (count - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i in = _mm512_maskz_loadu_epi32(lanes, moved + i);
         const __mmask64 high = _mm512_movepi8_mask(in);
         __m512i out = in;

@@ -21,7 +21,7 @@ __attribute__((target("avx512f"))) bool PointTexels16(const float* u, const floa
                                                       int32_t* y) {
     __mmask16 outside = 0;
     for (uint32_t i = 0; i < count; i += 16) {
-        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i column = TexelIndices16(LoadLanes16(u + i, lanes), width);
         const __m512i row = TexelIndices16(LoadLanes16(v + i, lanes), height);
         StoreLanes16(x + i, lanes, column);

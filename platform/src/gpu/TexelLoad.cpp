@@ -101,7 +101,7 @@ template <bool kBgr, bool kOpaqueX>
 __attribute__((target("avx512f"))) uint32_t UnpackWords8888x16(const uint32_t* words, uint32_t count,
                                                                float* rgba, uint32_t stride) {
     for (uint32_t i = 0; i < count; i += 16) {
-        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i packed = LoadLanes16(reinterpret_cast<const int32_t*>(words + i), lanes);
         StoreChannels16<kBgr, kOpaqueX>(packed, lanes, rgba + i, stride);
     }

@@ -28,7 +28,7 @@ __attribute__((target("avx512f"))) void Gather16(const uint8_t* data, uint32_t r
                                                  const int32_t* x, const int32_t* y, uint32_t count,
                                                  uint32_t* words) {
     for (uint32_t i = 0; i < count; i += 16) {
-        const __mmask16 lanes = count - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i)) - 1);
+        const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i texels =
             TexelWords16(data, rowPitch, width, LoadLanes16(x + i, lanes), LoadLanes16(y + i, lanes), lanes);
         StoreLanes16(words + i, lanes, texels);
