@@ -75,6 +75,7 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         return call.Finish(kStatusInvalidArgument);
     }
     uint64_t total = 0;
+    ZvStatus finished = kStatusOk;
     {
         std::lock_guard lock(m_mutex);
         size_t index = 0;
@@ -125,9 +126,12 @@ ZvStatus Driver::DmPresentSurface(const DisplayEntry* display, ZvSurfaceHandle s
         state.pending = PendingPresent{surface, ++state.fenceValue, ++state.presents};
         total = ++m_counters.presents;
         call.Arg("seq", state.presents);
+        // Written before the lock is let go: the line then always comes before the scan-out line of
+        // the vblank that latches this frame, and its time before that vblank's.
+        finished = call.Finish(kStatusOk);
     }
     m_events->PresentsCounted(total);
-    return call.Finish(kStatusOk);
+    return finished;
 }
 
 }  // namespace sim
