@@ -7,7 +7,7 @@ packages=(
   libspng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools edid-decode imagemagick
-  clang clang-format clang-tidy libclang-rt-14-dev zlib1g-dev libdeflate-dev
+  clang clang-format clang-tidy libclang-rt-14-dev zlib1g-dev libisal-dev
   libsdl2-dev libcairo2-dev xvfb
 )
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -5,7 +5,7 @@
 namespace sim {
 namespace {
 
-// The byte table for the reflected polynomial; the same values the Linux build gets from libdeflate,
+// The byte table for the reflected polynomial; the same values the Linux build gets from ISA-L,
 // which MinGW-w64 does not ship.
 constexpr std::array<uint32_t, 256> MakeTable() {
     std::array<uint32_t, 256> table{};

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,36 @@ TEST(SimCrc32, IsTheCommonCrc32AndContinues) {
     EXPECT_EQ(sim::Crc32(0, text.data(), text.size()), 0xCBF43926u);
     EXPECT_EQ(sim::Crc32(sim::Crc32(0, text.data(), 4), text.data() + 4, 5), 0xCBF43926u);
     EXPECT_EQ(sim::Crc32(0, nullptr, 0), 0u);
+}
+
+// The library folds whole blocks with vector multiplies and finishes the rest byte-wise: every length
+// around its block sizes, from every alignment, and a continuation split inside a block, against the
+// definition one bit at a time.
+TEST(SimCrc32, MatchesTheBitwiseDefinitionAtEveryLengthAndAlignment) {
+    const auto bitwise = [](uint32_t crc, const uint8_t* data, size_t size) {
+        crc = ~crc;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    };
+    std::vector<uint8_t> bytes(5000);
+    uint32_t state = 12345;
+    for (uint8_t& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 23);
+    }
+    for (size_t offset : {0, 1, 3, 7, 13}) {
+        for (size_t size : {1, 15, 16, 17, 31, 63, 64, 65, 127, 128, 129, 255, 256, 257, 511, 1023, 4099}) {
+            const uint8_t* data = bytes.data() + offset;
+            const uint32_t expected = bitwise(0, data, size);
+            EXPECT_EQ(sim::Crc32(0, data, size), expected) << "offset " << offset << ", " << size << " bytes";
+            const size_t cut = size / 3;
+            EXPECT_EQ(sim::Crc32(sim::Crc32(0, data, cut), data + cut, size - cut), expected)
+                << "offset " << offset << ", " << size << " bytes, cut at " << cut;
+        }
+    }
 }
 
 // Rows are checked as width * bytes-per-pixel bytes; the padding up to the row pitch is not shown.
