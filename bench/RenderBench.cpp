@@ -89,14 +89,16 @@ MemsetCost MemsetSeconds(size_t bytes) {
 
 // An RGBA PNG of 8 or 16 bits per channel with detail everywhere, written once per run: random
 // texels for the 1024 x 1024 picture, a quicker pattern for large ones (a photo, a panorama), whose
-// texels' values do not change what drawing them costs.
-std::string BenchPicture(int bits, uint32_t width = 1024, uint32_t height = 1024) {
+// texels' values do not change what drawing them costs. With `srgb` it carries an sRGB chunk, as
+// pictures saved by image editors do: the loader makes an sRGB texture of it, whose texels are
+// converted on their way to the target.
+std::string BenchPicture(int bits, uint32_t width = 1024, uint32_t height = 1024, bool srgb = false) {
     static const std::string folder = [] {
         char name[] = "/tmp/vrd-render-bench-XXXXXX";
         return std::string(mkdtemp(name) ? name : "/tmp");
     }();
     const std::string file = folder + "/picture" + std::to_string(bits) + "-" + std::to_string(width) + "x" +
-                             std::to_string(height) + ".png";
+                             std::to_string(height) + (srgb ? "-srgb" : "") + ".png";
     if (access(file.c_str(), R_OK) == 0)
         return file;
     const size_t bytesPerTexel = bits / 2;
@@ -125,6 +127,8 @@ std::string BenchPicture(int bits, uint32_t width = 1024, uint32_t height = 1024
         ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         spng_set_png_file(ctx, out);
         spng_set_ihdr(ctx, &ihdr);
+        if (srgb)
+            spng_set_srgb(ctx, 0);  // rendering intent: perceptual
         written =
             spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
     }
@@ -204,7 +208,7 @@ void BM_ImageFrame(benchmark::State& state) {
 
 // The -image scene with a picture larger than each eye: range(2) x range(3) texels of 8 bits per
 // channel, shown smaller (a photo) or smaller across and larger down (a panorama); range(4) 0 makes
-// every pixel run the pixel program.
+// every pixel run the pixel program; range(5) 1 tags the picture sRGB.
 void BM_LargeImageFrame(benchmark::State& state) {
     sw::Rasterizer::EnableTexelCopy(state.range(4) != 0);
     if (BenchAdapter() == nullptr) {
@@ -212,8 +216,8 @@ void BM_LargeImageFrame(benchmark::State& state) {
         return;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const std::string picture =
-        BenchPicture(8, static_cast<uint32_t>(state.range(2)), static_cast<uint32_t>(state.range(3)));
+    const std::string picture = BenchPicture(8, static_cast<uint32_t>(state.range(2)),
+                                             static_cast<uint32_t>(state.range(3)), state.range(5) != 0);
     if (picture.empty()) {
         state.SkipWithError("cannot write the picture");
         return;
@@ -244,13 +248,16 @@ BENCHMARK(BM_ImageFrame)
     ->UseRealTime();
 
 // A 6000 x 4000 photo and an 8000 x 1000 panorama on the smallest and largest modes; the photo once
-// more without the texel copy.
+// more without the texel copy; a 4096 x 4096 sRGB-tagged render (the pacing script's PNG) on the
+// 144 Hz and the largest mode.
 BENCHMARK(BM_LargeImageFrame)
-    ->Args({2160, 1200, 6000, 4000, 1})
-    ->Args({4320, 2160, 6000, 4000, 1})
-    ->Args({2160, 1200, 8000, 1000, 1})
-    ->Args({4320, 2160, 8000, 1000, 1})
-    ->Args({4320, 2160, 6000, 4000, 0})
+    ->Args({2160, 1200, 6000, 4000, 1, 0})
+    ->Args({4320, 2160, 6000, 4000, 1, 0})
+    ->Args({2160, 1200, 8000, 1000, 1, 0})
+    ->Args({4320, 2160, 8000, 1000, 1, 0})
+    ->Args({4320, 2160, 6000, 4000, 0, 0})
+    ->Args({2880, 1600, 4096, 4096, 1, 1})
+    ->Args({4320, 2160, 4096, 4096, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
