@@ -1,6 +1,7 @@
 // The simulated driver's scan-out checksum of one frame (what it costs at every vblank while tracing)
 // against a memset and a plain read of the same bytes, in the same run. Frames are taken in turn from
-// a set larger than the cache, as the scan-out meets them: just written by the renderer, not cached.
+// a set of four, so no frame is checked twice in a row from the nearer caches; how much of the set a
+// shared last-level cache holds depends on the machine (a 4320x2160 set is 150 MB).
 #include <benchmark/benchmark.h>
 #include <sw_driver.h>
 
