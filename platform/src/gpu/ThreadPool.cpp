@@ -10,8 +10,9 @@ ThreadPool& ThreadPool::Shared() {
     return *pool;
 }
 
-ThreadPool::ThreadPool(uint32_t helpers) {
-    for (uint32_t i = 0; i < helpers; ++i) m_helpers.emplace_back([this] { HelperLoop(); });
+ThreadPool::ThreadPool(uint32_t helpers) : m_placements(helpers) {
+    for (uint32_t i = 0; i < helpers; ++i)
+        m_helpers.emplace_back([this, &placement = m_placements[i]] { HelperLoop(placement); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -30,10 +31,11 @@ void ThreadPool::RunTasks(const Task* task, uint32_t count, ThreadScratch& scrat
         (*task)(index, scratch);
 }
 
-void ThreadPool::HelperLoop() {
+void ThreadPool::HelperLoop(HelperPlacement& placement) {
     uint64_t seen = 0;
     ThreadScratch scratch;
     std::unique_lock lock(m_mutex);
+    placement.Register();
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
         if (m_stopping)
@@ -44,6 +46,7 @@ void ThreadPool::HelperLoop() {
         const uint32_t count = m_count;
         ++m_busyHelpers;
         lock.unlock();
+        placement.Restore();
         RunTasks(task, count, scratch);
         lock.lock();
         if (--m_busyHelpers == 0)
@@ -68,6 +71,7 @@ void ThreadPool::ParallelFor(uint32_t count, ThreadScratch& callerScratch, const
         m_count = count;
         m_next.store(0);
         ++m_generation;
+        for (HelperPlacement& placement : m_placements) placement.AvoidCallersCore();
     }
     m_wake.notify_all();
     RunTasks(&task, count, callerScratch);

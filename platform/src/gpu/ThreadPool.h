@@ -4,6 +4,7 @@
 // helper's own, or the one the caller passes for its share.
 #pragma once
 
+#include "gpu/HelperPlacement.h"
 #include "gpu/ThreadScratch.h"
 
 #include <atomic>
@@ -36,9 +37,10 @@ class ThreadPool {
     uint32_t Width() const { return static_cast<uint32_t>(m_helpers.size()) + 1; }
 
   private:
-    void HelperLoop();
+    void HelperLoop(HelperPlacement& placement);
     void RunTasks(const Task* task, uint32_t count, ThreadScratch& scratch);
 
+    std::vector<HelperPlacement> m_placements;  // one per helper, made before the helpers start
     std::vector<std::thread> m_helpers;
     std::mutex m_jobMutex;  // one job at a time
     std::mutex m_mutex;
