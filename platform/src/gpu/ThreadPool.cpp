@@ -1,6 +1,7 @@
 #include "gpu/ThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace sw {
 
@@ -31,6 +32,22 @@ void ThreadPool::RunTasks(const Task* task, uint32_t count, ThreadScratch& scrat
         (*task)(index, scratch);
 }
 
+void ThreadPool::RunCallersShare(const Task& task, uint32_t count, ThreadScratch& scratch) {
+    const auto start = std::chrono::steady_clock::now();
+    bool checked = false;
+    for (uint32_t index = m_next.fetch_add(1); index < count; index = m_next.fetch_add(1)) {
+        task(index, scratch);
+        if (checked || std::chrono::steady_clock::now() - start < kHelperGrace)
+            continue;
+        // A helper that has not joined by now waits for this core (see HelperPlacement): move it.
+        checked = true;
+        std::lock_guard lock(m_mutex);
+        if (m_joinedHelpers < m_placements.size()) {
+            for (HelperPlacement& placement : m_placements) placement.AvoidCallersCore();
+        }
+    }
+}
+
 void ThreadPool::HelperLoop(HelperPlacement& placement) {
     uint64_t seen = 0;
     ThreadScratch scratch;
@@ -45,6 +62,7 @@ void ThreadPool::HelperLoop(HelperPlacement& placement) {
         const Task* task = m_task;
         const uint32_t count = m_count;
         ++m_busyHelpers;
+        ++m_joinedHelpers;
         lock.unlock();
         placement.Restore();
         RunTasks(task, count, scratch);
@@ -71,10 +89,10 @@ void ThreadPool::ParallelFor(uint32_t count, ThreadScratch& callerScratch, const
         m_count = count;
         m_next.store(0);
         ++m_generation;
-        for (HelperPlacement& placement : m_placements) placement.AvoidCallersCore();
+        m_joinedHelpers = 0;
     }
     m_wake.notify_all();
-    RunTasks(&task, count, callerScratch);
+    RunCallersShare(task, count, callerScratch);
     // Helpers that joined late find no task left and leave at once; wait for those still working.
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [&] { return m_busyHelpers == 0; });

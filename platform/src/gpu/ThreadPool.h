@@ -8,6 +8,7 @@
 #include "gpu/ThreadScratch.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,13 @@ class ThreadPool {
   private:
     void HelperLoop(HelperPlacement& placement);
     void RunTasks(const Task* task, uint32_t count, ThreadScratch& scratch);
+    // The caller's tasks; once kHelperGrace has passed with helpers yet to join, they are moved off
+    // the caller's core.
+    void RunCallersShare(const Task& task, uint32_t count, ThreadScratch& scratch);
+
+    // Short jobs end before a late helper matters, and moving one then takes the other core from
+    // whatever runs there (the driver's checksum): only a longer job's late helpers are moved.
+    static constexpr std::chrono::microseconds kHelperGrace{500};
 
     std::vector<HelperPlacement> m_placements;  // one per helper, made before the helpers start
     std::vector<std::thread> m_helpers;
@@ -52,6 +60,7 @@ class ThreadPool {
     uint32_t m_count = 0;
     std::atomic<uint32_t> m_next{0};
     uint32_t m_busyHelpers = 0;
+    uint32_t m_joinedHelpers = 0;  // helpers that took the current job
 };
 
 }  // namespace sw
