@@ -2,8 +2,9 @@
 // sees one at that moment, else beside the thread that woke it; a core that goes idle a little later
 // seldom takes it over before the next scheduler tick (4 ms at 250 Hz). On two cores, with the driver's
 // scan-out checksum on the other one at each vblank, the helper then waited behind the queue thread
-// for the whole of a frame's draw, which took twice as long. A job's helpers are therefore woken with
-// the caller's core left out of their cores, and each takes its own set back as soon as it runs.
+// for the whole of a frame's draw, which took twice as long. A helper still waiting some way into a job
+// therefore has the caller's core left out of its cores, which moves it to another at once, and takes
+// its own set back as soon as it runs.
 #pragma once
 
 #include <sched.h>
@@ -17,8 +18,8 @@ class HelperPlacement {
   public:
     // On the helper, before its first wait: what it may run on, and its thread id.
     void Register();
-    // On the waking thread, while the helper waits: keeps it off the core the caller runs on, when it
-    // may run on another. Does nothing before Register.
+    // On the job's caller: keeps the helper off the core the caller runs on, when it may run on
+    // another. Does nothing before Register.
     void AvoidCallersCore();
     // On the helper once it runs again: its own cores back, if they were narrowed.
     void Restore();

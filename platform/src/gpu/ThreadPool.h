@@ -40,8 +40,8 @@ class ThreadPool {
   private:
     void HelperLoop(HelperPlacement& placement);
     void RunTasks(const Task* task, uint32_t count, ThreadScratch& scratch);
-    // The caller's tasks; once kHelperGrace has passed with helpers yet to join, they are moved off
-    // the caller's core.
+    // The caller's tasks; once kHelperGrace has passed with a helper yet to join, the helpers are
+    // moved off the caller's core (one that has joined keeps running where it is).
     void RunCallersShare(const Task& task, uint32_t count, ThreadScratch& scratch);
 
     // Short jobs end before a late helper matters, and moving one then takes the other core from
