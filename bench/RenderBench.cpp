@@ -208,9 +208,12 @@ void BM_ImageFrame(benchmark::State& state) {
 
 // The -image scene with a picture larger than each eye: range(2) x range(3) texels of 8 bits per
 // channel, shown smaller (a photo) or smaller across and larger down (a panorama); range(4) 0 makes
-// every pixel run the pixel program; range(5) 1 tags the picture sRGB.
+// every pixel run the pixel program; range(5) 1 tags the picture sRGB; range(6) 0 gathers every run
+// from the texture in every frame, as for a picture that changes from frame to frame (1: the runs of
+// the unchanged picture are kept from the frame before).
 void BM_LargeImageFrame(benchmark::State& state) {
     sw::Rasterizer::EnableTexelCopy(state.range(4) != 0);
+    sw::Rasterizer::EnableRunMemo(state.range(6) != 0);
     if (BenchAdapter() == nullptr) {
         state.SkipWithError("cannot register the software adapter");
         return;
@@ -226,6 +229,7 @@ void BM_LargeImageFrame(benchmark::State& state) {
     D3D12RenderImage renderer(BenchAdapter(), path.c_str());
     MeasureFrames(state, renderer, static_cast<UINT>(state.range(0)), static_cast<UINT>(state.range(1)));
     sw::Rasterizer::EnableTexelCopy(true);
+    sw::Rasterizer::EnableRunMemo(true);
 }
 
 // Headset-like sizes: one 2160 x 1200 panel pair and a 4320 x 2160 one.
@@ -249,15 +253,18 @@ BENCHMARK(BM_ImageFrame)
 
 // A 6000 x 4000 photo and an 8000 x 1000 panorama on the smallest and largest modes; the photo once
 // more without the texel copy; a 4096 x 4096 sRGB-tagged render (the pacing script's PNG) on the
-// 144 Hz and the largest mode.
+// 144 Hz and the largest mode; the photo and the render on the largest mode once more with every run
+// gathered in every frame.
 BENCHMARK(BM_LargeImageFrame)
-    ->Args({2160, 1200, 6000, 4000, 1, 0})
-    ->Args({4320, 2160, 6000, 4000, 1, 0})
-    ->Args({2160, 1200, 8000, 1000, 1, 0})
-    ->Args({4320, 2160, 8000, 1000, 1, 0})
-    ->Args({4320, 2160, 6000, 4000, 0, 0})
-    ->Args({2880, 1600, 4096, 4096, 1, 1})
-    ->Args({4320, 2160, 4096, 4096, 1, 1})
+    ->Args({2160, 1200, 6000, 4000, 1, 0, 1})
+    ->Args({4320, 2160, 6000, 4000, 1, 0, 1})
+    ->Args({2160, 1200, 8000, 1000, 1, 0, 1})
+    ->Args({4320, 2160, 8000, 1000, 1, 0, 1})
+    ->Args({4320, 2160, 6000, 4000, 0, 0, 1})
+    ->Args({2880, 1600, 4096, 4096, 1, 1, 1})
+    ->Args({4320, 2160, 4096, 4096, 1, 1, 1})
+    ->Args({4320, 2160, 6000, 4000, 1, 0, 0})
+    ->Args({4320, 2160, 4096, 4096, 1, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -212,6 +212,7 @@ bool Executor::BindPixelResources(const SwShaderProgram& ps, ShaderBindings* bin
         bound.loadWords = GetTexelWordLoad(descriptor->format);
         bound.mapping = descriptor->componentMapping;
         bound.format = descriptor->format;
+        bound.version = resource->ContentVersion();
         m_keepAlive.push_back(std::move(resource));
     }
     for (uint32_t s = 0; s < ShaderBindings::kSlots; ++s) {
@@ -348,7 +349,7 @@ bool Executor::Draw(const cmd::Draw& c, bool rasterize) {
     if (!target || !rasterize)
         return clean;
     CoverageMask* coverage = ClearCoverageFor(m_state.targets[0], *pipeline, bindings);
-    std::unique_lock lock(target->ContentLock());
+    const Resource::WriteLock lock(*target);
     m_rasterizer.Draw(call, coverage);
     return clean;
 }

@@ -98,7 +98,7 @@ void Executor::ResolveClear() {
     m_pendingClear.reset();
     Resource& resource = *clear.resource;
     const SubresourceLayout& layout = resource.Layout(clear.subresource);
-    std::unique_lock lock(resource.ContentLock());
+    const Resource::WriteLock lock(resource);
     uint8_t* base = resource.Data() + layout.offset;
     const uint32_t bpp = clear.bytesPerTexel;
     for (const D3D12_RECT& rect : clear.rects) {

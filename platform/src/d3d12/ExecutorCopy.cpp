@@ -33,7 +33,7 @@ void Executor::Run(const cmd::CopyBuffer& c) {
     m_rasterizer.ForgetConvertedTextures();
     Use(c.dst.Get(), 0, D3D12_RESOURCE_STATE_COPY_DEST, "CopyBufferRegion");
     Use(c.src.Get(), 0, D3D12_RESOURCE_STATE_COPY_SOURCE, "CopyBufferRegion");
-    std::unique_lock lock(c.dst->ContentLock());
+    const Resource::WriteLock lock(*c.dst);
     std::memmove(c.dst->Data() + c.dstOffset, c.src->Data() + c.srcOffset, c.bytes);
 }
 
@@ -45,7 +45,7 @@ void Executor::Run(const cmd::CopyResource& c) {
         Use(&dst, s, D3D12_RESOURCE_STATE_COPY_DEST, "CopyResource");
         Use(&src, s, D3D12_RESOURCE_STATE_COPY_SOURCE, "CopyResource");
     }
-    std::unique_lock lock(dst.ContentLock());
+    const Resource::WriteLock lock(dst);
     if (dst.IsBuffer()) {
         std::memcpy(dst.Data(), src.Data(), dst.Size());
         return;
@@ -131,7 +131,7 @@ void Executor::Run(const cmd::CopyTexture& c) {
         dst.data + uint64_t{c.y / block} * dst.rowPitch + uint64_t{c.x / block} * info.bytesPerBlock;
     const uint8_t* from =
         src.data + uint64_t{box.top / block} * src.rowPitch + uint64_t{box.left / block} * info.bytesPerBlock;
-    std::unique_lock lock(c.dst.resource->ContentLock());
+    const Resource::WriteLock lock(*c.dst.resource);
     CopyRows(to, dst.rowPitch, from, src.rowPitch, rows, rowBytes);
 }
 

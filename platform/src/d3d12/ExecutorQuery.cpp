@@ -18,7 +18,7 @@ void Executor::Run(const cmd::ResolveQuery& c) {
     ResolveClear();
     // As with copies, a destination in the wrong state is reported and written all the same.
     Use(c.dst.Get(), 0, D3D12_RESOURCE_STATE_COPY_DEST, "ResolveQueryData");
-    std::unique_lock lock(c.dst->ContentLock());
+    const Resource::WriteLock lock(*c.dst);
     for (uint32_t i = 0; i < c.count; ++i) {
         const uint64_t value = c.heap->Read(c.start + i);
         std::memcpy(c.dst->Data() + c.offset + 8 * i, &value, sizeof value);

@@ -235,6 +235,12 @@ HRESULT Resource::Create(Device* device, const D3D12_HEAP_PROPERTIES& heap, D3D1
 
 namespace {
 
+// Versions are unique in the process: a resource made where a destroyed one was never matches it.
+uint64_t NextContentVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 ResourceStates::Kind StateKind(const D3D12_HEAP_PROPERTIES& heap, const D3D12_RESOURCE_DESC& desc) {
     if (heap.Type == D3D12_HEAP_TYPE_UPLOAD || heap.Type == D3D12_HEAP_TYPE_READBACK) {
         return ResourceStates::Kind::kFixed;
@@ -258,8 +264,25 @@ Resource::Resource(Device* device, const D3D12_HEAP_PROPERTIES& heap, D3D12_HEAP
       m_layouts(std::move(layouts)),
       m_size(size),
       m_data(data),
-      m_states(static_cast<uint32_t>(m_layouts.size()), initialState, StateKind(heap, desc)) {
+      m_states(static_cast<uint32_t>(m_layouts.size()), initialState, StateKind(heap, desc)),
+      m_contentVersion(NextContentVersion()) {
     m_id = Registry::Get().Add(this, IsBuffer() ? desc.Width : 0, &m_gpuAddress);
+}
+
+Resource::WriteLock::WriteLock(Resource& resource) : m_resource(resource) {
+    m_resource.m_contentLock.lock();
+    m_resource.m_contentVersion.store(NextContentVersion(), std::memory_order_release);
+}
+
+Resource::WriteLock::~WriteLock() {
+    m_resource.m_contentVersion.store(NextContentVersion(), std::memory_order_release);
+    m_resource.m_contentLock.unlock();
+}
+
+uint64_t Resource::ContentVersion() const {
+    if (m_heap.Type != D3D12_HEAP_TYPE_DEFAULT || (m_heapFlags & D3D12_HEAP_FLAG_SHARED))
+        return 0;
+    return m_contentVersion.load(std::memory_order_acquire);
 }
 
 Resource::~Resource() {

@@ -52,6 +52,22 @@ class Resource final : public DeviceChild<ID3D12Resource, ID3D12Pageable> {
     ResourceStates& States() { return m_states; }
     // Held exclusively while the GPU writes the resource, shared while the display driver scans it out.
     std::shared_mutex& ContentLock() { return m_contentLock; }
+    // Every GPU write holds this: the content lock, and a new content version when the write starts
+    // and again when it ends, so a version read during the write is not the one after it.
+    class WriteLock {
+      public:
+        explicit WriteLock(Resource& resource);
+        ~WriteLock();
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+
+      private:
+        Resource& m_resource;
+    };
+    // Changes with every write; 0 for memory that may change without a GPU write (the CPU maps UPLOAD
+    // and READBACK heaps, another device or the display driver may write a shared resource), where no
+    // version can promise that the content is the same.
+    uint64_t ContentVersion() const;
 
     // ID3D12Resource
     HRESULT STDMETHODCALLTYPE Map(UINT subresource, const D3D12_RANGE* readRange, void** data) override;
@@ -84,6 +100,7 @@ class Resource final : public DeviceChild<ID3D12Resource, ID3D12Pageable> {
     ResourceStates m_states;
     std::shared_mutex m_contentLock;
     std::atomic<int> m_mapCount{0};
+    std::atomic<uint64_t> m_contentVersion;
 };
 
 // Subresource layouts of a texture or buffer as this device stores it; false when the description is

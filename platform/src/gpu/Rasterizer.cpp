@@ -47,6 +47,8 @@ int32_t Clamp32(int64_t v, int32_t lo, int32_t hi) {
 
 std::atomic<bool> g_texelCopyEnabled{true};
 std::atomic<uint64_t> g_texelCopyDraws{0};
+std::atomic<bool> g_runMemoEnabled{true};
+std::atomic<uint64_t> g_runMemoDraws{0};
 
 // 1/w at n pixels from the pixel centre (centerCol, centerRow) to the right.
 void PixelW(const Rasterizer::Triangle& t, double centerCol, double centerRow, uint32_t n, float* pixelW) {
@@ -80,6 +82,14 @@ void Rasterizer::EnableTexelCopy(bool enabled) {
 
 uint64_t Rasterizer::TexelCopyDraws() {
     return g_texelCopyDraws.load();
+}
+
+void Rasterizer::EnableRunMemo(bool enabled) {
+    g_runMemoEnabled.store(enabled);
+}
+
+uint64_t Rasterizer::RunMemoDraws() {
+    return g_runMemoDraws.load();
 }
 
 bool Rasterizer::PrepareTexelCopy(const DrawCall& call) {
@@ -145,10 +155,18 @@ void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
     m_texelCopy.ForgetIfWritten(call.target.data,
                                 call.target.data + size_t{call.target.rowPitch} * call.target.height);
     m_useTexelCopy = PrepareTexelCopy(call);
+    RunMemo::DrawKey memoKey;
     if (m_useTexelCopy) {
         const uint64_t pixels = uint64_t(m_clip[2] - m_clip[0]) * uint64_t(m_clip[3] - m_clip[1]);
         m_texelCopy.ConvertWholeTexture(pixels, m_pool);
+        // A picture wider than the pixels it covers reads more than it writes: its runs are kept.
+        memoKey = m_texelCopy.RunsKey(call.target.width, call.target.height);
+        if (memoKey.width <= static_cast<uint32_t>(m_clip[2] - m_clip[0]) || !g_runMemoEnabled.load())
+            memoKey.version = 0;
     }
+    m_useRunMemo = m_runMemo.BeginDraw(memoKey);
+    if (m_useRunMemo)
+        g_runMemoDraws.fetch_add(1, std::memory_order_relaxed);
 
     m_triangles.clear();
     for (uint32_t instance = 0; instance < call.instanceCount; ++instance) {
@@ -508,9 +526,19 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         // below gives every pixel of the row the same v, and each column the same u on every row
         // whose batches start at the same places.
         Interpolate(t, kv, lo + 0.5, centerRow, pixelW, 1, v);
-        ColumnRun& run = scratch.columns.For(
-            {std::bit_cast<uint64_t>(t.a[ku]), std::bit_cast<uint32_t>(t.dx[ku]), m_texelCopy.ColumnsKey()},
-            lo);
+        const ColumnKey key{std::bit_cast<uint64_t>(t.a[ku]), std::bit_cast<uint32_t>(t.dx[ku]),
+                            m_texelCopy.ColumnsKey()};
+        const int32_t textureRow = m_texelCopy.RowAt(v[0]);
+        const auto count = static_cast<uint32_t>(hi - lo + 1);
+        uint8_t* dst = rowData + size_t(lo) * bpp;
+        // Kept from an earlier draw of the same picture in the same place.
+        const RunMemo::RunKey memoRun{key, lo, count, textureRow};
+        const bool memo = m_useRunMemo && textureRow >= 0;
+        if (memo) {
+            if (const uint8_t* kept = m_runMemo.Find(row, memoRun))
+                return RunMemo::CopyOut(kept, size_t{count} * bpp, dst);
+        }
+        ColumnRun& run = scratch.columns.For(key, lo);
         // The columns of the batch starting at x, into their place in the run.
         const auto batchColumns = [&](int64_t x) {
             Interpolate(t, ku, x + 0.5, centerRow, pixelW, N, u);
@@ -528,8 +556,9 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         if (run.columns.size() < size_t(hi - run.lo + 1) + N)
             run.columns.resize(size_t(hi - run.lo + 1) + N);
         for (; run.end <= hi; run.end += N) batchColumns(run.end);
-        m_texelCopy.WriteRun(m_texelCopy.RowAt(v[0]), run.columns.data() + (lo - run.lo),
-                             static_cast<uint32_t>(hi - lo + 1), rowData + size_t(lo) * bpp, scratch.staging);
+        m_texelCopy.WriteRun(textureRow, run.columns.data() + (lo - run.lo), count, dst, scratch.staging);
+        if (memo)
+            m_runMemo.Keep(row, memoRun, dst);
         return;
     }
     // Batches and coordinates exactly as the pixel program would get them.

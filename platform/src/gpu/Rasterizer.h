@@ -63,6 +63,10 @@ class Rasterizer {
     static void EnableTexelCopy(bool enabled);
     // Draws so far, in this process, whose pixels came from the texel copy.
     static uint64_t TexelCopyDraws();
+    // Off: no texel-copy run is kept or read back (RunMemo), so tests can run every gather.
+    static void EnableRunMemo(bool enabled);
+    // Draws so far, in this process, that read back and kept runs.
+    static uint64_t RunMemoDraws();
     // Textures may have changed since the last draw (a new submission, a copy, a clear): converted
     // texels kept from earlier draws are dropped.
     void ForgetConvertedTextures() { m_texelCopy.Forget(); }
@@ -98,6 +102,9 @@ class Rasterizer {
     float m_guardY = 1.0f;
     TexelCopy m_texelCopy;
     bool m_useTexelCopy = false;
+    // Written by the band threads, each only in the rows of its band (RunMemo).
+    mutable RunMemo m_runMemo;
+    bool m_useRunMemo = false;
     CoverageMask* m_coverage = nullptr;  // of the draw running
     uint32_t m_copyCoordinates = 0;      // input register of the lookup's coordinates
 };

@@ -22,6 +22,8 @@ struct BoundTexture {
     TexelWordLoadFn loadWords = nullptr;  // set for formats that have one: texels inside are gathered
     uint32_t mapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;  // of the view: decides how a border colour reads
+    // Equal non-zero versions, equal texels; 0: the memory may change without a new version.
+    uint64_t version = 0;
 };
 
 struct BoundSampler {

@@ -482,6 +482,26 @@ void TexelCopy::ColumnsAt(const float* u, uint32_t count, int32_t* columns) cons
     }
 }
 
+RunMemo::DrawKey TexelCopy::RunsKey(uint32_t targetWidth, uint32_t targetHeight) const {
+    RunMemo::DrawKey key;
+    key.version = m_texture.version;
+    key.data = m_texture.data;
+    key.rowPitch = m_texture.rowPitch;
+    key.width = m_texture.width;
+    key.height = m_texture.height;
+    key.mapping = m_texture.mapping;
+    key.textureFormat = m_texture.format;
+    key.targetFormat = m_target;
+    key.addressU = m_sampler.addressU;
+    key.addressV = m_sampler.addressV;
+    static_assert(sizeof key.border == sizeof m_border);
+    std::memcpy(key.border, m_border, sizeof m_border);
+    key.targetWidth = targetWidth;
+    key.targetHeight = targetHeight;
+    key.bytesPerPixel = m_targetBytes;
+    return key;
+}
+
 void TexelCopy::WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
                          std::vector<uint32_t>& staging) const {
     if (row < 0)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gpu/FormatConvert.h"
+#include "gpu/RunMemo.h"
 #include "gpu/ShaderBindings.h"
 #include "gpu/TexelGather.h"
 
@@ -65,6 +66,8 @@ class TexelCopy {
     uint64_t ColumnsKey() const {
         return uint64_t{m_texture.width} << 32 | static_cast<uint32_t>(m_sampler.addressU);
     }
+    // What the runs' pixels depend on besides each run's own columns and row, for a target of this size.
+    RunMemo::DrawKey RunsKey(uint32_t targetWidth, uint32_t targetHeight) const;
     // `staging` is the calling thread's own buffer, for runs gathered before they are copied out.
     void WriteRun(int32_t row, const int32_t* columns, uint32_t count, uint8_t* dst,
                   std::vector<uint32_t>& staging) const;

@@ -44,6 +44,7 @@ class TexelCopy : public testing::Test {
   protected:
     void TearDown() override {
         sw::Rasterizer::EnableTexelCopy(true);
+        sw::Rasterizer::EnableRunMemo(true);
         sw::TexelCopy::LimitVectorWidth(512);
     }
 
@@ -182,13 +183,7 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
         sw::Rasterizer::EnableTexelCopy(false);
         const auto expected = Render(c, texture.Get());
         sw::Rasterizer::EnableTexelCopy(true);
-        // Each path the processor has: the widest vectors, the narrower ones, none.
-        for (const uint32_t vectorBits : {512u, 256u, 0u}) {
-            SCOPED_TRACE(vectorBits);
-            sw::TexelCopy::LimitVectorWidth(vectorBits);
-            const uint64_t copiedBefore = sw::Rasterizer::TexelCopyDraws();
-            const auto copied = Render(c, texture.Get());
-            EXPECT_GT(sw::Rasterizer::TexelCopyDraws(), copiedBefore) << "the texel copy was not used";
+        const auto expectSame = [&](const std::vector<uint8_t>& copied) {
             ASSERT_EQ(copied.size(), expected.size());
             const size_t pixelBytes = BytesPerTexel(c.targetFormat);
             size_t differing = 0;
@@ -200,6 +195,27 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
                 }
             }
             EXPECT_EQ(differing, 0u) << "first differing pixel " << first % c.width << "," << first / c.width;
+        };
+        // Each path the processor has: the widest vectors, the narrower ones, none; every run gathered.
+        sw::Rasterizer::EnableRunMemo(false);
+        for (const uint32_t vectorBits : {512u, 256u, 0u}) {
+            SCOPED_TRACE(vectorBits);
+            sw::TexelCopy::LimitVectorWidth(vectorBits);
+            const uint64_t copiedBefore = sw::Rasterizer::TexelCopyDraws();
+            expectSame(Render(c, texture.Get()));
+            EXPECT_GT(sw::Rasterizer::TexelCopyDraws(), copiedBefore) << "the texel copy was not used";
+        }
+        // The same picture drawn again: a picture with more texels across than the draw has pixels
+        // keeps its runs from its second draw and reads them back in its third.
+        sw::Rasterizer::EnableRunMemo(true);
+        sw::TexelCopy::LimitVectorWidth(512);
+        const uint64_t keptBefore = sw::Rasterizer::RunMemoDraws();
+        for (int draw = 1; draw <= 3; ++draw) {
+            SCOPED_TRACE(draw);
+            expectSame(Render(c, texture.Get()));
+        }
+        if (c.textureWidth > c.width) {
+            EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 2u) << "runs were not kept";
         }
     }
 }
@@ -283,6 +299,62 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
                       std::vector<uint8_t>(expected[k], expected[k] + 4))
                 << "pixel " << i / 4;
         }
+    }
+}
+
+TEST_F(TexelCopy, KeptRunsShowEveryWriteToThePicture) {
+    // A picture shown smaller than its size, three frames at a time, changed between them by copies
+    // and by a draw into it, each in a submission of its own: every frame shows the texture as it is,
+    // though its runs are kept from frame to frame.
+    constexpr auto kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
+    const CopyCase c = {"photo", kFormat, 300, 7, DXGI_FORMAT_B8G8R8A8_UNORM, 200, 9,
+                        D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 0, 0, 1, 1, false};
+    auto texture = CreateTexture(m_device.Get(), c.textureWidth, c.textureHeight, kFormat,
+                                 D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+    const Pipeline color = ColorPipeline(m_device.Get(), {});
+    auto red = VertexBuffer(m_device.Get(),
+                            {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
+                             -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+    std::mt19937 random(7);
+    std::vector<uint8_t> rows(size_t{c.textureWidth} * c.textureHeight * 4);
+    std::vector<uint8_t> shown;
+    const char* const changes[] = {"copied", "copied again", "drawn into"};
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(changes[step]);
+        ID3D12GraphicsCommandList* list = m_gpu.list();
+        if (step < 2) {
+            if (step > 0) {
+                Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                           D3D12_RESOURCE_STATE_COMMON);
+                m_gpu.Submit();
+            }
+            for (uint8_t& byte : rows) byte = static_cast<uint8_t>(random());
+            WriteTexture(m_gpu, texture.Get(), rows, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        } else {
+            ComPtr<ID3D12DescriptorHeap> rtvHeap;
+            const D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1,
+                                                         D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+            ASSERT_EQ(m_device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&rtvHeap)), S_OK);
+            const Target into = {texture, rtvHeap, rtvHeap->GetCPUDescriptorHandleForHeapStart()};
+            m_device->CreateRenderTargetView(texture.Get(), nullptr, into.rtv);
+            Transition(list, texture.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE,
+                       D3D12_RESOURCE_STATE_RENDER_TARGET);
+            RecordDraw(list, into, c.textureWidth, c.textureHeight, color, red.Get(), 8, 6);
+            Transition(list, texture.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET,
+                       D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+            m_gpu.Submit();
+        }
+        sw::Rasterizer::EnableTexelCopy(false);
+        const auto expected = Render(c, texture.Get());
+        sw::Rasterizer::EnableTexelCopy(true);
+        ASSERT_NE(expected, shown) << "the change made no difference to the picture";
+        const uint64_t keptBefore = sw::Rasterizer::RunMemoDraws();
+        for (int frame = 1; frame <= 3; ++frame) {
+            SCOPED_TRACE(frame);
+            ASSERT_TRUE(Render(c, texture.Get()) == expected) << "the frame is not the texture as it is";
+        }
+        EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 2u) << "runs were not kept";
+        shown = expected;
     }
 }
 

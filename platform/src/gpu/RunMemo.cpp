@@ -1,0 +1,84 @@
+#include "gpu/RunMemo.h"
+
+#include "gpu/TexelGather.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace sw {
+namespace {
+
+// Runs at least this long go to the target with streaming stores (as the gathers' long runs do).
+constexpr size_t kStreamBytes = 1024;
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void StreamCopyAvx2(const uint8_t* from, size_t bytes, uint8_t* dst) {
+    const size_t head = std::min(bytes, (32 - reinterpret_cast<uintptr_t>(dst) % 32) % 32);
+    std::memcpy(dst, from, head);
+    size_t i = head;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    }
+    std::memcpy(dst + i, from + i, bytes - i);
+    _mm_sfence();
+}
+#endif
+
+}  // namespace
+
+bool RunMemo::BeginDraw(const DrawKey& key) {
+    // Draws that keep nothing leave the runs for the next draw of the picture kept.
+    m_on = key.version != 0 && key == m_key;
+    if (m_on || key.version == 0)
+        return m_on;
+    m_key = key;
+    for (Row& row : m_rows) row.runs.clear();
+    m_rows.resize(key.targetHeight);
+    return false;
+}
+
+bool RunMemo::Holds(int32_t y, const RunKey& run) const {
+    return m_on && y >= 0 && static_cast<uint32_t>(y) < m_key.targetHeight && run.lo >= 0 &&
+           uint64_t(run.lo) + run.count <= m_key.targetWidth;
+}
+
+const uint8_t* RunMemo::Find(int32_t y, const RunKey& run) const {
+    if (!Holds(y, run) || size_t(y) >= m_rows.size())
+        return nullptr;
+    const Row& row = m_rows[size_t(y)];
+    if (std::find(row.runs.begin(), row.runs.end(), run) == row.runs.end())
+        return nullptr;
+    return row.pixels.data() + size_t(run.lo) * m_key.bytesPerPixel;
+}
+
+void RunMemo::Keep(int32_t y, const RunKey& run, const uint8_t* pixels) {
+    if (!Holds(y, run) || size_t(y) >= m_rows.size())
+        return;
+    Row& row = m_rows[size_t(y)];
+    std::erase_if(row.runs, [&](const RunKey& kept) {
+        return kept.lo < run.lo + run.count && run.lo < kept.lo + kept.count;
+    });
+    if (row.runs.size() >= kRunsPerRow)
+        return;
+    const size_t rowBytes = size_t{m_key.targetWidth} * m_key.bytesPerPixel;
+    if (row.pixels.size() < rowBytes)
+        row.pixels.resize(rowBytes);
+    std::memcpy(row.pixels.data() + size_t(run.lo) * m_key.bytesPerPixel, pixels,
+                size_t{run.count} * m_key.bytesPerPixel);
+    row.runs.push_back(run);
+}
+
+void RunMemo::CopyOut(const uint8_t* pixels, size_t bytes, uint8_t* dst) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (bytes >= kStreamBytes && TexelVectorBits() >= 256)
+        return StreamCopyAvx2(pixels, bytes, dst);
+#endif
+    std::memcpy(dst, pixels, bytes);
+}
+
+}  // namespace sw
