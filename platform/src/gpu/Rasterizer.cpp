@@ -159,14 +159,13 @@ void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
     if (m_useTexelCopy) {
         const uint64_t pixels = uint64_t(m_clip[2] - m_clip[0]) * uint64_t(m_clip[3] - m_clip[1]);
         m_texelCopy.ConvertWholeTexture(pixels, m_pool);
-        // A picture wider than the pixels it covers reads more than it writes: its runs are kept.
         memoKey = m_texelCopy.RunsKey(call.target.width, call.target.height);
-        if (memoKey.width <= static_cast<uint32_t>(m_clip[2] - m_clip[0]) || !g_runMemoEnabled.load())
+        if (!g_runMemoEnabled.load())
             memoKey.version = 0;
+        m_memoTextureWidth = static_cast<float>(memoKey.width);
     }
     m_useRunMemo = m_runMemo.BeginDraw(memoKey);
-    if (m_useRunMemo)
-        g_runMemoDraws.fetch_add(1, std::memory_order_relaxed);
+    m_memoFound.store(false, std::memory_order_relaxed);
 
     m_triangles.clear();
     for (uint32_t instance = 0; instance < call.instanceCount; ++instance) {
@@ -200,6 +199,8 @@ void Rasterizer::Draw(const DrawCall& call, CoverageMask* coverage) {
         const int32_t begin = rowBegin + static_cast<int32_t>(band) * kBandRows;
         RasterizeRows(call, begin, std::min(begin + kBandRows, rowEnd), scratch);
     });
+    if (m_memoFound.load(std::memory_order_relaxed))
+        g_runMemoDraws.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Rasterizer::ShadeVertices(const DrawCall& call, uint32_t instance) {
@@ -531,12 +532,16 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
         const int32_t textureRow = m_texelCopy.RowAt(v[0]);
         const auto count = static_cast<uint32_t>(hi - lo + 1);
         uint8_t* dst = rowData + size_t(lo) * bpp;
-        // Kept from an earlier draw of the same picture in the same place.
+        // Runs that read more than they write (more than a texel across per pixel) are kept, and
+        // read back in a later draw of the same picture in the same place.
         const RunMemo::RunKey memoRun{key, lo, count, textureRow};
-        const bool memo = m_useRunMemo && textureRow >= 0;
+        const bool memo = m_useRunMemo && textureRow >= 0 && std::fabs(t.dx[ku]) * m_memoTextureWidth > 1.0f;
         if (memo) {
-            if (const uint8_t* kept = m_runMemo.Find(row, memoRun))
+            if (const uint8_t* kept = m_runMemo.Find(row, memoRun)) {
+                if (!m_memoFound.load(std::memory_order_relaxed))
+                    m_memoFound.store(true, std::memory_order_relaxed);
                 return RunMemo::CopyOut(kept, size_t{count} * bpp, dst);
+            }
         }
         ColumnRun& run = scratch.columns.For(key, lo);
         // The columns of the batch starting at x, into their place in the run.

@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <d3d12.h>
 
+#include <atomic>
 #include <vector>
 
 namespace sw {
@@ -65,7 +66,7 @@ class Rasterizer {
     static uint64_t TexelCopyDraws();
     // Off: no texel-copy run is kept or read back (RunMemo), so tests can run every gather.
     static void EnableRunMemo(bool enabled);
-    // Draws so far, in this process, that read back and kept runs.
+    // Draws so far, in this process, that read back runs kept from an earlier draw.
     static uint64_t RunMemoDraws();
     // Textures may have changed since the last draw (a new submission, a copy, a clear): converted
     // texels kept from earlier draws are dropped.
@@ -105,6 +106,8 @@ class Rasterizer {
     // Written by the band threads, each only in the rows of its band (RunMemo).
     mutable RunMemo m_runMemo;
     bool m_useRunMemo = false;
+    float m_memoTextureWidth = 0.0f;  // texels across the texture the runs read
+    mutable std::atomic<bool> m_memoFound{false};  // this draw read back a kept run
     CoverageMask* m_coverage = nullptr;  // of the draw running
     uint32_t m_copyCoordinates = 0;      // input register of the lookup's coordinates
 };

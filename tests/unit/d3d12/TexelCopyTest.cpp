@@ -215,7 +215,7 @@ TEST_F(TexelCopy, GivesTheBytesThePixelProgramGives) {
             expectSame(Render(c, texture.Get()));
         }
         if (c.textureWidth > c.width) {
-            EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 2u) << "runs were not kept";
+            EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 1u) << "no run was read back";
         }
     }
 }
@@ -353,7 +353,7 @@ TEST_F(TexelCopy, KeptRunsShowEveryWriteToThePicture) {
             SCOPED_TRACE(frame);
             ASSERT_TRUE(Render(c, texture.Get()) == expected) << "the frame is not the texture as it is";
         }
-        EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 2u) << "runs were not kept";
+        EXPECT_EQ(sw::Rasterizer::RunMemoDraws() - keptBefore, 1u) << "no run was read back";
         shown = expected;
     }
 }
