@@ -106,10 +106,10 @@ class Rasterizer {
     // Written by the band threads, each only in the rows of its band (RunMemo).
     mutable RunMemo m_runMemo;
     bool m_useRunMemo = false;
-    float m_memoTextureWidth = 0.0f;  // texels across the texture the runs read
+    float m_memoTextureWidth = 0.0f;               // texels across the texture the runs read
     mutable std::atomic<bool> m_memoFound{false};  // this draw read back a kept run
-    CoverageMask* m_coverage = nullptr;  // of the draw running
-    uint32_t m_copyCoordinates = 0;      // input register of the lookup's coordinates
+    CoverageMask* m_coverage = nullptr;            // of the draw running
+    uint32_t m_copyCoordinates = 0;                // input register of the lookup's coordinates
 };
 
 struct Rasterizer::Triangle {

@@ -307,8 +307,9 @@ TEST_F(TexelCopy, KeptRunsShowEveryWriteToThePicture) {
     // and by a draw into it, each in a submission of its own: every frame shows the texture as it is,
     // though its runs are kept from frame to frame.
     constexpr auto kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
-    const CopyCase c = {"photo", kFormat, 300, 7, DXGI_FORMAT_B8G8R8A8_UNORM, 200, 9,
-                        D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 0, 0, 1, 1, false};
+    constexpr auto kTarget = DXGI_FORMAT_B8G8R8A8_UNORM;
+    constexpr auto kClamp = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    const CopyCase c = {"photo", kFormat, 300, 7, kTarget, 200, 9, kClamp, 0, 0, 1, 1, false};
     auto texture = CreateTexture(m_device.Get(), c.textureWidth, c.textureHeight, kFormat,
                                  D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
     const Pipeline color = ColorPipeline(m_device.Get(), {});
