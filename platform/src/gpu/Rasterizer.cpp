@@ -1,6 +1,7 @@
 #include "gpu/Rasterizer.h"
 
 #include "gpu/PlaneRows.h"
+#include "gpu/StreamCopy.h"
 #include "gpu/TexelFill.h"
 #include "gpu/ThreadPool.h"
 
@@ -540,7 +541,7 @@ void Rasterizer::CopyTexels(const Triangle& t, int32_t row, int64_t lo, int64_t 
             if (const uint8_t* kept = m_runMemo.Find(row, memoRun)) {
                 if (!m_memoFound.load(std::memory_order_relaxed))
                     m_memoFound.store(true, std::memory_order_relaxed);
-                return RunMemo::CopyOut(kept, size_t{count} * bpp, dst);
+                return StreamCopy(kept, size_t{count} * bpp, dst);
             }
         }
         ColumnRun& run = scratch.columns.For(key, lo);

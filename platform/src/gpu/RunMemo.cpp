@@ -1,35 +1,9 @@
 #include "gpu/RunMemo.h"
 
-#include "gpu/TexelGather.h"
-
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace sw {
-namespace {
-
-// Runs at least this long go to the target with streaming stores (as the gathers' long runs do).
-constexpr size_t kStreamBytes = 1024;
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void StreamCopyAvx2(const uint8_t* from, size_t bytes, uint8_t* dst) {
-    const size_t head = std::min(bytes, (32 - reinterpret_cast<uintptr_t>(dst) % 32) % 32);
-    std::memcpy(dst, from, head);
-    size_t i = head;
-    for (; i + 32 <= bytes; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), v);
-    }
-    std::memcpy(dst + i, from + i, bytes - i);
-    _mm_sfence();
-}
-#endif
-
-}  // namespace
 
 bool RunMemo::BeginDraw(const DrawKey& key) {
     // Draws that keep nothing leave the runs for the next draw of the picture kept.
@@ -71,14 +45,6 @@ void RunMemo::Keep(int32_t y, const RunKey& run, const uint8_t* pixels) {
     std::memcpy(row.pixels.data() + size_t(run.lo) * m_key.bytesPerPixel, pixels,
                 size_t{run.count} * m_key.bytesPerPixel);
     row.runs.push_back(run);
-}
-
-void RunMemo::CopyOut(const uint8_t* pixels, size_t bytes, uint8_t* dst) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (bytes >= kStreamBytes && TexelVectorBits() >= 256)
-        return StreamCopyAvx2(pixels, bytes, dst);
-#endif
-    std::memcpy(dst, pixels, bytes);
 }
 
 }  // namespace sw

@@ -55,10 +55,6 @@ class RunMemo {
     // Keeps the pixels `run` wrote; a run kept before whose pixels it overlaps is dropped.
     void Keep(int32_t y, const RunKey& run, const uint8_t* pixels);
 
-    // Copies `bytes` of kept pixels to the target, streaming long runs past the cache like the
-    // gathers do.
-    static void CopyOut(const uint8_t* pixels, size_t bytes, uint8_t* dst);
-
   private:
     // A row holds a few runs: a picture in each eye, split by its quads' diagonals.
     static constexpr size_t kRunsPerRow = 8;
