@@ -17,12 +17,13 @@ bool RunMemo::BeginDraw(const DrawKey& key) {
 }
 
 bool RunMemo::Holds(int32_t y, const RunKey& run) const {
+    // m_rows has targetHeight rows whenever m_on: BeginDraw sized them when it took the key.
     return m_on && y >= 0 && static_cast<uint32_t>(y) < m_key.targetHeight && run.lo >= 0 &&
            uint64_t(run.lo) + run.count <= m_key.targetWidth;
 }
 
 const uint8_t* RunMemo::Find(int32_t y, const RunKey& run) const {
-    if (!Holds(y, run) || size_t(y) >= m_rows.size())
+    if (!Holds(y, run))
         return nullptr;
     const Row& row = m_rows[size_t(y)];
     if (std::find(row.runs.begin(), row.runs.end(), run) == row.runs.end())
@@ -31,7 +32,7 @@ const uint8_t* RunMemo::Find(int32_t y, const RunKey& run) const {
 }
 
 void RunMemo::Keep(int32_t y, const RunKey& run, const uint8_t* pixels) {
-    if (!Holds(y, run) || size_t(y) >= m_rows.size())
+    if (!Holds(y, run))
         return;
     Row& row = m_rows[size_t(y)];
     std::erase_if(row.runs, [&](const RunKey& kept) {

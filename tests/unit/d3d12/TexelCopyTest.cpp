@@ -40,6 +40,12 @@ UINT BytesPerTexel(DXGI_FORMAT format) {
     }
 }
 
+// Two triangles of opaque red covering the whole target, for ColorPipeline.
+ComPtr<ID3D12Resource> RedFill(ID3D12Device* device) {
+    return VertexBuffer(device, {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
+                                 -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+}
+
 class TexelCopy : public testing::Test {
   protected:
     void TearDown() override {
@@ -241,9 +247,7 @@ TEST_F(TexelCopy, DrawsSeeTheTextureAsItIsWhenTheyRun) {
     auto quad = VertexBuffer(m_device.Get(), {-1, 1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 0, 1,  -1, 0, 1, 1, 1,
                                               -1, 1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 1, -1, -1, 0, 1, 0, 1});
     const Pipeline color = ColorPipeline(m_device.Get(), {});
-    auto red = VertexBuffer(m_device.Get(),
-                            {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
-                             -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+    auto red = RedFill(m_device.Get());
 
     // The new texels, staged as the copy's footprint wants them.
     const D3D12_RESOURCE_DESC desc = texture->GetDesc();
@@ -313,9 +317,7 @@ TEST_F(TexelCopy, KeptRunsShowEveryWriteToThePicture) {
     auto texture = CreateTexture(m_device.Get(), c.textureWidth, c.textureHeight, kFormat,
                                  D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
     const Pipeline color = ColorPipeline(m_device.Get(), {});
-    auto red = VertexBuffer(m_device.Get(),
-                            {-1, 1, 0, 1, 1, 0, 0, 1, 1, 1,  0, 1, 1, 0, 0, 1, 1,  -1, 0, 1, 1, 0, 0, 1,
-                             -1, 1, 0, 1, 1, 0, 0, 1, 1, -1, 0, 1, 1, 0, 0, 1, -1, -1, 0, 1, 1, 0, 0, 1});
+    auto red = RedFill(m_device.Get());
     std::mt19937 random(7);
     std::vector<uint8_t> rows(size_t{c.textureWidth} * c.textureHeight * 4);
     std::vector<uint8_t> shown;
