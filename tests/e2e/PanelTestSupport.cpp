@@ -104,6 +104,10 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
+Env VirtualDisplay::clientEnv() const {
+    return {{"DISPLAY", m_name}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+}
+
 scenetest::Bitmap VirtualDisplay::grab(const vrdtest::TempDir& dir) const {
     const std::string file = dir.file("screen.png");
     const vrdtest::ProcessResult result =

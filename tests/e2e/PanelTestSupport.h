@@ -33,6 +33,10 @@ class VirtualDisplay {
 
     bool running() const { return !m_name.empty(); }
     const std::string& name() const { return m_name; }  // ":N"
+    // What a client of this screen gets: its DISPLAY, and a session bus address that does not exist
+    // (this screen has no bus). Without one, SDL's video start has D-Bus fork the tool to launch a
+    // bus, and under ASan that child can hang on the sanitizer's allocator lock before it execs.
+    Env clientEnv() const;
     // The whole screen through ImageMagick's import; empty on failure.
     scenetest::Bitmap grab(const vrdtest::TempDir& dir) const;
 

@@ -104,8 +104,9 @@ TEST(PanelWindow, ShowsTheFrameScaledAndLeavesTheToolsOutputAlone) {
 
     SimFiles sim;
     sim.setConfig(sceneConfig(1600, 800).dump());
-    const std::unique_ptr<InteractiveProcess> tool = paneltest::startWithEnv(
-        sim, {"-vspattern", "3"}, {{"ZVAPI_SIM_VIEW", "1"}, {"DISPLAY", screen.name()}});
+    paneltest::Env env = screen.clientEnv();
+    env["ZVAPI_SIM_VIEW"] = "1";
+    const std::unique_ptr<InteractiveProcess> tool = paneltest::startWithEnv(sim, {"-vspattern", "3"}, env);
     ASSERT_TRUE(waitForScanouts(sim, 6));
     const Bitmap dump = readDump(sim.dir.file("frame_dump.bmp"));
     ASSERT_EQ(dump.width, 1600u);
