@@ -56,33 +56,33 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i TexelWords16(co
     return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, data, 1);
 }
 
-// Code / 255 correctly rounded without a division: the product with the rounded reciprocal is
-// corrected once by its exact residual (a fused multiply-add), which lands on the rounded quotient
-// for every code 0..255.
-__attribute__((target("avx512f"), always_inline)) inline __m512 UnitFromCodes16(__m512i codes) {
-    const __m512 value = _mm512_cvtepi32_ps(codes);
-    const __m512 reciprocal = _mm512_set1_ps(1.0f / 255.0f);
-    const __m512 estimate = _mm512_mul_ps(value, reciprocal);
-    const __m512 residual = _mm512_fnmadd_ps(estimate, _mm512_set1_ps(255.0f), value);
-    return _mm512_fmadd_ps(residual, reciprocal, estimate);
-}
-
-// The byte at `kShift` of each word, as a float.
-template <int kShift>
-__attribute__((target("avx512f"), always_inline)) inline __m512 Channel16(__m512i packed) {
-    return UnitFromCodes16(_mm512_and_si512(_mm512_srli_epi32(packed, kShift), _mm512_set1_epi32(0xFF)));
+// The byte at `kByte` of each word over 255 as a float, correctly rounded, in three steps. The byte c
+// repeated in all four bytes of its word makes w = c * 0x01010101 = c / 255 * (2^32 - 1), so c / 255 =
+// w * 2^-32 * (1 + 2^-32 + ...), a hair above w * 2^-32. The bits a float drops from w are its lowest
+// ones, as many as c has, and hold c itself: never less than half of what they span, and only a power
+// of two lies exactly half way. Rounding the quotient to nearest therefore always rounds w up, which
+// an upward conversion does, and 2^-32 scales it exactly. (0 stays 0; 255 gives 1.)
+template <int kByte>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512 Channel16(__m512i packed) {
+    // Byte kByte of each of the four words in a 16-byte lane, into all of that word's bytes.
+    const __m512i spread =
+        _mm512_shuffle_epi8(packed, _mm512_set4_epi32((12 + kByte) * 0x01010101, (8 + kByte) * 0x01010101,
+                                                      (4 + kByte) * 0x01010101, kByte * 0x01010101));
+    return _mm512_mul_ps(_mm512_cvt_roundepu32_ps(spread, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC),
+                         _mm512_set1_ps(0x1p-32f));
 }
 
 // UNORM 8888 words as four planes of floats (plane c at rgba + c * stride), each the correctly rounded
 // division by 255; alpha 1 for X8.
 template <bool kBgr, bool kOpaqueX>
-__attribute__((target("avx512f"), always_inline)) inline void StoreChannels16(__m512i packed, __mmask16 lanes,
-                                                                              float* rgba, uint32_t stride) {
-    StoreLanes16(rgba, lanes, Channel16 < kBgr ? 16 : 0 > (packed));
-    StoreLanes16(rgba + stride, lanes, Channel16<8>(packed));
-    StoreLanes16(rgba + 2 * stride, lanes, Channel16 < kBgr ? 0 : 16 > (packed));
-    StoreLanes16(rgba + 3 * stride, lanes,
-                 kOpaqueX ? _mm512_set1_ps(1.0f) : UnitFromCodes16(_mm512_srli_epi32(packed, 24)));
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void StoreChannels16(__m512i packed,
+                                                                                       __mmask16 lanes,
+                                                                                       float* rgba,
+                                                                                       uint32_t stride) {
+    StoreLanes16(rgba, lanes, Channel16 < kBgr ? 2 : 0 > (packed));
+    StoreLanes16(rgba + stride, lanes, Channel16<1>(packed));
+    StoreLanes16(rgba + 2 * stride, lanes, Channel16 < kBgr ? 0 : 2 > (packed));
+    StoreLanes16(rgba + 3 * stride, lanes, kOpaqueX ? _mm512_set1_ps(1.0f) : Channel16<3>(packed));
 }
 
 }  // namespace sw

@@ -11,8 +11,9 @@ namespace {
 #if defined(__x86_64__) || defined(__i386__)
 SW_AVX512_CODE_BEGIN
 template <bool kBgr, bool kOpaqueX>
-__attribute__((target("avx512f"))) uint32_t Sample16(const BoundTexture& tex, const float* u, const float* v,
-                                                     uint32_t count, float* out, int32_t* x, int32_t* y) {
+__attribute__((target("avx512f,avx512bw"))) uint32_t Sample16(const BoundTexture& tex, const float* u,
+                                                              const float* v, uint32_t count, float* out,
+                                                              int32_t* x, int32_t* y) {
     constexpr uint32_t N = SW_PIXEL_BATCH;
     uint32_t outsideGroups = 0;
     for (uint32_t i = 0; i < count; i += 16) {

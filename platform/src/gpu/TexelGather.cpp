@@ -204,9 +204,12 @@ bool HasBytePermutes512() {
 
 uint32_t TexelVectorBits() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const uint32_t kProcessor = __builtin_cpu_supports("avx512f") ? 512
-                                       : __builtin_cpu_supports("avx2")  ? 256
-                                                                         : 0;
+    // 512 takes the byte and word instructions too: every processor with AVX-512 has them but the
+    // first Xeon Phi, which then takes the 256-bit code.
+    static const uint32_t kProcessor = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                           ? 512
+                                       : __builtin_cpu_supports("avx2") ? 256
+                                                                        : 0;
     return std::min(kProcessor, g_vectorBitsAllowed.load(std::memory_order_relaxed));
 #else
     return 0;

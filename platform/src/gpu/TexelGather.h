@@ -10,7 +10,8 @@
 namespace sw {
 
 // Widest vectors the texel copy and the general path's texel loads and stores may use (512, 256, 0:
-// none): what the processor has, within what tests allow (see TexelCopy::LimitVectorWidth).
+// none): what the processor has, within what tests allow (see TexelCopy::LimitVectorWidth). 512 means
+// AVX-512 with its byte and word instructions.
 uint32_t TexelVectorBits();
 void LimitTexelVectorBits(uint32_t bits);
 

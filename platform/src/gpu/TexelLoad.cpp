@@ -98,8 +98,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 Channel8(__m256
 
 // Sixteen texels at a time; the last few with masked loads and stores, so all `count` are done.
 template <bool kBgr, bool kOpaqueX>
-__attribute__((target("avx512f"))) uint32_t UnpackWords8888x16(const uint32_t* words, uint32_t count,
-                                                               float* rgba, uint32_t stride) {
+__attribute__((target("avx512f,avx512bw"))) uint32_t UnpackWords8888x16(const uint32_t* words, uint32_t count,
+                                                                        float* rgba, uint32_t stride) {
     for (uint32_t i = 0; i < count; i += 16) {
         const __mmask16 lanes = LanesLeft16(count - i);
         const __m512i packed = LoadLanes16(reinterpret_cast<const int32_t*>(words + i), lanes);
