@@ -194,8 +194,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TableRun(const uint3
         _mm_sfence();
 }
 
+// Asked for only where TexelVectorBits() is 512, which already takes AVX-512 BW.
 bool HasBytePermutes512() {
-    static const bool kHas = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    static const bool kHas = __builtin_cpu_supports("avx512vbmi");
     return kHas;
 }
 #endif
@@ -223,12 +224,9 @@ void LimitTexelVectorBits(uint32_t bits) {
 void GatherMovedTexels(const uint8_t* row, uint32_t width, const int32_t* columns, uint32_t count,
                        const ByteMove& move, bool stream, uint32_t* dst) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool kByteShuffles512 = __builtin_cpu_supports("avx512bw");
     switch (TexelVectorBits()) {
         case 512:
-            if (kByteShuffles512)
-                return GatherAvx512(row, width, columns, count, move, stream, dst);
-            [[fallthrough]];
+            return GatherAvx512(row, width, columns, count, move, stream, dst);
         case 256:
             return GatherAvx2(row, width, columns, count, move, stream, dst);
         default:
